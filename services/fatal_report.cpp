@@ -1,0 +1,57 @@
+// The fatal error report and the end of a program: files closed, display given back.
+
+#include <limits>
+#include <string>
+
+#include "machine.h"
+
+namespace pinwheel {
+
+namespace {
+
+constexpr std::string_view returnPrompt = "Hit any key to return to system";
+constexpr int consoleErrorColour = 12;
+
+}  // namespace
+
+void Machine::reportFatalError(const FatalError& error) {
+    if (reportingFatalError_) {
+        return;  // a failure inside the report itself is not reported again
+    }
+    reportingFatalError_ = true;
+    std::string text(messageText(error.message()));
+    text += ' ';
+    text += error.placeText();
+    try {
+        printText(text, LineEnd::Yes);
+        printText(returnPrompt, LineEnd::No);
+        if (surface_.mode == DisplayMode::Graphics) {
+            // Also where the terminal's user sees it, as the picture goes with the window.
+            platform_.writeConsole(text + "\n", consoleErrorColour);
+        }
+        present();
+        if (platform_.canReadKeys()) {
+            keys_.clear();
+            while (!idleUntil(std::numeric_limits<Nanoseconds>::max(), WakeOn::DeadlineOrInput)) {
+            }
+        }
+    } catch (const FatalError&) {
+        // Nothing more can be shown; the program ends all the same.
+    } catch (const ProgramEnd&) {
+        // The window was closed while the report waited for its key.
+    }
+}
+
+int Machine::finish(EndKind kind) {
+    int status = kind == EndKind::Orderly ? 0 : 1;
+    try {
+        channels_.closeAll(kind == EndKind::Orderly ? OpenFiles::Keep : OpenFiles::Abandon);
+    } catch (const FatalError& error) {
+        reportFatalError(error);
+        status = 1;
+    }
+    platform_.releaseDisplay();
+    return status;
+}
+
+}  // namespace pinwheel

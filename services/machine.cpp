@@ -1,0 +1,38 @@
+#include "machine.h"
+
+#include <cstdio>
+
+namespace pinwheel {
+
+Machine::Machine(Platform& platform)
+    : platform_(platform), refreshInterval_(platform.refreshInterval()) {
+    emulatedTime_ = platform_.now();
+    nextSync_ = emulatedTime_;
+}
+
+Machine::OperationScope::OperationScope(Machine& machine, Operation operation,
+                                        const Caller& caller)
+    : machine_(machine) {
+    if (machine.operationDepth_++ == 0) {
+        machine.currentOperation_ = operation;
+        machine.currentCaller_ = caller;
+    }
+    ++machine.callCounts_[static_cast<std::size_t>(operation)];
+    machine.charge(costOf(operation).perCall);
+}
+
+Machine::OperationScope::~OperationScope() { --machine_.operationDepth_; }
+
+void Machine::fail(ErrorMessage message) {
+    throw FatalError(message, costOf(currentOperation_).name, currentCaller_);
+}
+
+void Machine::requireGraphicsMode() {
+    if (surface_.mode != DisplayMode::Graphics) {
+        fail(ErrorMessage::IllegalFunctionCall);
+    }
+}
+
+void Machine::endProgram() { throw ProgramEnd{0}; }
+
+}  // namespace pinwheel

@@ -1,0 +1,238 @@
+#pragma once
+
+// The machine: one object that owns all service state (the surface and palette, the display mode,
+// the last point and pen colour, the print position and text colour, the key buffer, the random
+// state, the tone queue, the open channels) and whose operations are the system's services.
+//
+// Every operation charges its cost on the emulated machine's clock (operation_costs.h), so both
+// programs run at the same pace on any host. A failing operation throws FatalError.
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "fatal_error.h"
+#include "key_buffer.h"
+#include "numbers.h"
+#include "operation_costs.h"
+#include "platform/platform.h"
+#include "surface.h"
+#include "text_console.h"
+#include "text_files.h"
+
+namespace pinwheel {
+
+enum class PutAction { OR = 0, AND = 1, INVERT = 2, COPY = 3, XOR = 4 };
+enum class LineEnd { No, Yes };
+enum class QuestionMark { No, Yes };
+enum class FileMode { Reading, Writing };
+enum class ItemKind { Number, Text };
+
+// An item printed through a template or written as a record: a number or a text.
+class Item {
+public:
+    template <typename Number>
+        requires std::integral<Number> || std::floating_point<Number>
+    Item(Number number) : value_(static_cast<double>(number)) {}
+    Item(std::string_view text) : value_(text) {}
+    Item(const char* text) : value_(std::string_view(text)) {}
+    Item(const std::string& text) : value_(std::string_view(text)) {}
+
+    bool isNumber() const { return std::holds_alternative<double>(value_); }
+    double number() const { return std::get<double>(value_); }
+    std::string_view text() const { return std::get<std::string_view>(value_); }
+
+private:
+    std::variant<double, std::string_view> value_;
+};
+
+// One item wanted from a typed line: its kind goes in, its value comes out.
+struct LineItem {
+    ItemKind kind = ItemKind::Text;
+    float number = 0.0f;
+    std::string text;
+};
+
+class Machine {
+public:
+    explicit Machine(Platform& platform);
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // Display surface and palette.
+    void setScreenMode(int mode, Caller caller = Caller::current());
+    void setPaletteWriteIndex(int entry, Caller caller = Caller::current());
+    void writePaletteComponent(int value, Caller caller = Caller::current());
+
+    // Image blocks and picture files. A block is named by its array and the word it starts at.
+    void loadPicture(std::string_view fileName, std::span<std::uint16_t> array,
+                     std::size_t startWord, Caller caller = Caller::current());
+    void captureBlock(Point corner1, Point corner2, std::span<std::uint16_t> array,
+                      std::size_t startWord, Caller caller = Caller::current());
+    void putBlock(Point topLeft, std::span<const std::uint16_t> array, std::size_t startWord,
+                  PutAction action, Caller caller = Caller::current());
+
+    // Lines, boxes, circles, fills and turtle drawing. A colour left out is the current colour.
+    void plotPoint(Point point, std::optional<Colour> colour = {},
+                   Caller caller = Caller::current());
+    void drawLine(Point from, Point to, std::optional<Colour> colour = {},
+                  Caller caller = Caller::current());
+    void drawBox(Point corner1, Point corner2, std::optional<Colour> colour = {},
+                 Caller caller = Caller::current());
+    void fillBox(Point corner1, Point corner2, std::optional<Colour> colour = {},
+                 Caller caller = Caller::current());
+    void drawCircle(Point centre, float radius, std::optional<Colour> colour = {},
+                    Caller caller = Caller::current());
+    void floodFill(Point start, Colour fill, Colour border, Caller caller = Caller::current());
+    void turtleDraw(std::string_view commands, Caller caller = Caller::current());
+
+    // Text on the graphics screen (on the text console before mode 13).
+    void clearScreen(Caller caller = Caller::current());
+    void setTextColour(int colour, Caller caller = Caller::current());
+    void setCursor(int row, int column, Caller caller = Caller::current());
+    void printText(std::string_view text, LineEnd lineEnd, Caller caller = Caller::current());
+    void printFormatted(std::string_view formatTemplate, std::initializer_list<Item> items,
+                        LineEnd lineEnd, Caller caller = Caller::current());
+    std::string charText(int code, Caller caller = Caller::current());
+    void readLine(std::string_view prompt, QuestionMark questionMark, LineEnd lineEnd,
+                  std::span<LineItem> items, Caller caller = Caller::current());
+
+    // Keyboard, clock, random numbers and tones.
+    std::string pollKey(Caller caller = Caller::current());
+    std::string clockText(Caller caller = Caller::current());
+    void seedRandom(double seed, Caller caller = Caller::current());
+    float nextRandom(Caller caller = Caller::current());
+    void playTone(int frequencyHz, float clockTicks, Caller caller = Caller::current());
+    void waitKeyOrTime(std::int32_t seconds, Caller caller = Caller::current());
+
+    // Text record files.
+    void openTextFile(std::string_view fileName, int channel, FileMode mode,
+                      Caller caller = Caller::current());
+    float readNumber(int channel, Caller caller = Caller::current());
+    std::string readString(int channel, Caller caller = Caller::current());
+    void writeRecord(int channel, std::initializer_list<Item> items,
+                     Caller caller = Caller::current());
+    void closeTextFile(int channel, Caller caller = Caller::current());
+
+    // Palette files.
+    void loadPalette(std::string_view fileName, Caller caller = Caller::current());
+
+    // Program end: Esc in a turn, the end of a program's steps. Throws ProgramEnd.
+    [[noreturn]] void endProgram();
+
+    // The fatal error report: the message and place, "Hit any key to return to system", a key.
+    void reportFatalError(const FatalError& error);
+    // Files closed (kept, or abandoned after a fatal error), display given back; the exit status.
+    enum class EndKind { Orderly, Fatal };
+    int finish(EndKind kind);
+
+    // What tests, benches and the runner look at.
+    int screenMode() const { return surface_.mode == DisplayMode::Graphics ? 13 : 0; }
+    std::uint8_t pixel(int x, int y) const { return surface_.pixels[x + surfaceWidth * y]; }
+    const Surface& surface() const { return surface_; }
+    const TextConsole& console() const { return console_; }
+    Point lastPoint() const { return {lastX_, lastY_}; }
+    int printRow() const { return printRow_; }
+    int printColumn() const { return printColumn_; }
+    int textColour() const { return textColour_; }
+    std::uint32_t randomState() const { return randomState_; }
+    Nanoseconds emulatedTime() const { return emulatedTime_; }
+    std::uint64_t callCount(Operation operation) const {
+        return callCounts_[static_cast<std::size_t>(operation)];
+    }
+    Platform& platform() { return platform_; }
+
+private:
+    // Each public operation opens one scope: it counts the call, charges its cost and names the
+    // place a failure is reported at (the outermost operation, for one that calls others).
+    class OperationScope {
+    public:
+        OperationScope(Machine& machine, Operation operation, const Caller& caller);
+        ~OperationScope();
+        OperationScope(const OperationScope&) = delete;
+        OperationScope& operator=(const OperationScope&) = delete;
+
+    private:
+        Machine& machine_;
+    };
+
+    [[noreturn]] void fail(ErrorMessage message);
+    void requireGraphicsMode();
+
+    // Machine pace (pace.cpp).
+    void charge(Nanoseconds cost) {
+        emulatedTime_ += cost;
+        if (emulatedTime_ >= nextSync_) {
+            synchronise();
+        }
+    }
+    void chargeUnits(Operation operation, std::int64_t units) {
+        charge(costOf(operation).perUnit * units);
+    }
+    void synchronise();
+    // Lets the emulated clock reach `deadline`, sleeping meanwhile; with WakeOn::DeadlineOrInput
+    // it returns at the first key that goes down. Answers whether a key ended it.
+    bool idleUntil(Nanoseconds deadline, WakeOn wake);
+    void pumpEvents(bool& keyWentDown);
+    void presentIfDue(Nanoseconds realTime);
+    void present();
+    Nanoseconds timeOfDay() const;
+
+    // Surface writes: every pixel goes through these two, clipped to the screen.
+    void setPixel(int x, int y, std::uint8_t colour) {
+        if (x >= 0 && x < surfaceWidth && y >= 0 && y < surfaceHeight) {
+            surface_.pixels[x + surfaceWidth * y] = colour;
+            surface_.changed = true;
+        }
+    }
+    void fillSpan(int y, int x1, int x2, std::uint8_t colour);
+    std::uint8_t currentColour(const std::optional<Colour>& colour) const {
+        return colour ? colour->index() : static_cast<std::uint8_t>(textColour_);
+    }
+
+    // Drawing internals (drawing.cpp).
+    void lineWithoutCharge(int x1, int y1, int x2, int y2, std::uint8_t colour);
+
+    // Text internals (text.cpp).
+    void printCharacter(std::uint8_t code);
+    void endLine();
+
+    Platform& platform_;
+
+    Surface surface_;
+    TextConsole console_;
+    std::array<std::uint8_t, TextConsole::pixelWidth * TextConsole::pixelHeight> consolePixels_{};
+
+    int lastX_ = 0;
+    int lastY_ = 0;
+    std::uint8_t penColour_ = 15;
+
+    int printRow_ = 1;
+    int printColumn_ = 1;
+    int textColour_ = 15;
+
+    KeyBuffer keys_;
+    std::uint32_t randomState_ = 5 * 65'536;
+    Nanoseconds lastToneEnd_ = 0;  // when the last queued tone stops sounding
+
+    TextChannels channels_;
+
+    Nanoseconds emulatedTime_ = 0;
+    Nanoseconds nextSync_ = 0;
+    Nanoseconds lastPresent_ = 0;
+    Nanoseconds refreshInterval_ = 0;
+
+    std::array<std::uint64_t, operationCount> callCounts_{};
+    int operationDepth_ = 0;
+    Operation currentOperation_ = Operation::SetScreenMode;
+    Caller currentCaller_;
+    bool reportingFatalError_ = false;
+};
+
+}  // namespace pinwheel

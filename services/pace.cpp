@@ -1,0 +1,96 @@
+// The machine pace: the emulated clock that every operation's cost advances, the sleeps that keep
+// it level with real time, and presentation of the surface from those sleeps.
+
+#include <algorithm>
+
+#include "machine.h"
+
+namespace pinwheel {
+
+namespace {
+
+// How far the emulated clock may run ahead of real time before the machine sleeps.
+constexpr Nanoseconds aheadLimit = nanosecondsPerMillisecond;
+// How often, in emulated time, the machine compares its clock with real time and reads input.
+constexpr Nanoseconds syncInterval = nanosecondsPerMillisecond;
+// Behind real time by more than this (a busy host), the emulated clock moves up to real time
+// instead of racing to catch up.
+constexpr Nanoseconds catchUpLimit = 50 * nanosecondsPerMillisecond;
+// The longest a wait sleeps before it reads input again.
+constexpr Nanoseconds inputPollInterval = 2 * nanosecondsPerMillisecond;
+
+}  // namespace
+
+void Machine::synchronise() {
+    bool keyWentDown = false;
+    pumpEvents(keyWentDown);
+    const Nanoseconds real = platform_.now();
+    presentIfDue(real);
+    if (emulatedTime_ > real + aheadLimit) {
+        platform_.sleepUntil(emulatedTime_, WakeOn::Deadline);
+    } else if (real - emulatedTime_ > catchUpLimit) {
+        emulatedTime_ = real;
+    }
+    nextSync_ = emulatedTime_ + syncInterval;
+}
+
+bool Machine::idleUntil(Nanoseconds deadline, WakeOn wake) {
+    bool keyWentDown = false;
+    for (;;) {
+        pumpEvents(keyWentDown);
+        const Nanoseconds real = platform_.now();
+        if (keyWentDown && wake == WakeOn::DeadlineOrInput) {
+            emulatedTime_ = std::max(emulatedTime_, std::min(real, deadline));
+            nextSync_ = emulatedTime_ + syncInterval;
+            return true;
+        }
+        if (real >= deadline) {
+            break;
+        }
+        presentIfDue(real);
+        Nanoseconds until = std::min(deadline, real + inputPollInterval);
+        if (surface_.changed) {
+            until = std::min(until, std::max(real, lastPresent_ + refreshInterval_));
+        }
+        platform_.sleepUntil(until, wake);
+    }
+    emulatedTime_ = std::max(emulatedTime_, deadline);
+    nextSync_ = emulatedTime_ + syncInterval;
+    return false;
+}
+
+void Machine::pumpEvents(bool& keyWentDown) {
+    InputEvent event;
+    while (platform_.nextEvent(event)) {
+        switch (event.kind) {
+            case InputKind::Key:
+                keys_.push(event.key);
+                keyWentDown = true;
+                break;
+            case InputKind::WindowClosed:
+                throw ProgramEnd{0};
+        }
+    }
+}
+
+void Machine::presentIfDue(Nanoseconds realTime) {
+    if (surface_.changed && realTime - lastPresent_ >= refreshInterval_) {
+        lastPresent_ = realTime;
+        present();
+    }
+}
+
+void Machine::present() {
+    surface_.changed = false;
+    if (surface_.mode == DisplayMode::Graphics) {
+        platform_.present({surfaceWidth, surfaceHeight, surface_.pixels, surface_.palette});
+        return;
+    }
+    console_.render(consolePixels_);
+    platform_.present(
+        {TextConsole::pixelWidth, TextConsole::pixelHeight, consolePixels_, defaultPalette()});
+}
+
+Nanoseconds Machine::timeOfDay() const { return platform_.timeOfDayAtStart() + emulatedTime_; }
+
+}  // namespace pinwheel

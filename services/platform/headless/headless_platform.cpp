@@ -1,0 +1,171 @@
+#include "platform/headless/headless_platform.h"
+
+#include <algorithm>
+#include <string>
+
+namespace pinwheel {
+
+namespace {
+
+constexpr Nanoseconds headlessRefreshInterval = nanosecondsPerSecond / 60;
+
+struct ScriptedEvent {
+    Nanoseconds at = 0;
+    InputEvent event;
+};
+
+}  // namespace
+
+struct Platform::State {
+    Nanoseconds now = 0;
+    Nanoseconds startTimeOfDay = 0;
+
+    std::vector<ScriptedEvent> script;  // kept in order of time, stable for equal times
+    std::size_t nextScripted = 0;
+
+    bool keepAllFrames = false;
+    std::vector<headless::PresentedFrame> frames;
+    headless::PresentedFrame last;
+    bool hasLast = false;
+    std::size_t presentCount = 0;
+
+    std::vector<Nanoseconds> pendingRequests;
+    std::vector<headless::PresentedFrame> requested;
+
+    std::vector<Tone> tones;
+    std::vector<headless::Silence> silences;
+    std::string console;
+    bool displayReleased = false;
+
+    void answerRequestsBefore(Nanoseconds time) {
+        auto due = [&](Nanoseconds at) { return at < time; };
+        for (const Nanoseconds at : pendingRequests) {
+            if (due(at)) {
+                requested.push_back(last);
+                requested.back().at = at;
+            }
+        }
+        std::erase_if(pendingRequests, due);
+    }
+};
+
+Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<State>()) {
+    state_->startTimeOfDay = options.startTimeOfDay;
+}
+
+Platform::~Platform() = default;
+
+Nanoseconds Platform::now() { return state_->now; }
+
+Nanoseconds Platform::timeOfDayAtStart() const { return state_->startTimeOfDay; }
+
+void Platform::sleepUntil(Nanoseconds deadline, WakeOn wake) {
+    State& state = *state_;
+    Nanoseconds until = deadline;
+    if (wake == WakeOn::DeadlineOrInput && state.nextScripted < state.script.size()) {
+        until = std::min(until, state.script[state.nextScripted].at);
+    }
+    state.now = std::max(state.now, until);
+}
+
+bool Platform::nextEvent(InputEvent& event) {
+    State& state = *state_;
+    if (state.nextScripted == state.script.size() ||
+        state.script[state.nextScripted].at > state.now) {
+        return false;
+    }
+    event = state.script[state.nextScripted++].event;
+    return true;
+}
+
+void Platform::present(const Frame& frame) {
+    State& state = *state_;
+    if (state.hasLast) {
+        state.answerRequestsBefore(state.now);
+    }
+    state.last.at = state.now;
+    state.last.width = frame.width;
+    state.last.height = frame.height;
+    state.last.pixels.assign(frame.pixels.begin(), frame.pixels.end());
+    std::copy(frame.palette.begin(), frame.palette.end(), state.last.palette.begin());
+    state.hasLast = true;
+    ++state.presentCount;
+    if (state.keepAllFrames) {
+        state.frames.push_back(state.last);
+    }
+}
+
+Nanoseconds Platform::refreshInterval() const { return headlessRefreshInterval; }
+
+void Platform::scheduleTone(const Tone& tone) { state_->tones.push_back(tone); }
+
+void Platform::silenceTones(Nanoseconds from) { state_->silences.push_back({from}); }
+
+void Platform::writeConsole(std::string_view text, int) { state_->console += text; }
+
+bool Platform::canReadKeys() { return state_->nextScripted < state_->script.size(); }
+
+void Platform::releaseDisplay() { state_->displayReleased = true; }
+
+namespace headless {
+
+namespace {
+
+void script(Platform& platform, Nanoseconds at, const InputEvent& event) {
+    auto& events = platform.state().script;
+    const auto place = std::upper_bound(
+        events.begin() + static_cast<std::ptrdiff_t>(platform.state().nextScripted), events.end(),
+        at, [](Nanoseconds time, const ScriptedEvent& scripted) { return time < scripted.at; });
+    events.insert(place, ScriptedEvent{at, event});
+}
+
+}  // namespace
+
+void scriptKey(Platform& platform, Nanoseconds at, KeyPress key) {
+    script(platform, at, {InputKind::Key, key});
+}
+
+void scriptWindowClose(Platform& platform, Nanoseconds at) {
+    script(platform, at, {InputKind::WindowClosed, {}});
+}
+
+void keepAllFrames(Platform& platform) { platform.state().keepAllFrames = true; }
+
+std::span<const PresentedFrame> presentedFrames(Platform& platform) {
+    return platform.state().frames;
+}
+
+const PresentedFrame* lastFrame(Platform& platform) {
+    return platform.state().hasLast ? &platform.state().last : nullptr;
+}
+
+std::size_t presentCount(Platform& platform) { return platform.state().presentCount; }
+
+void requestFrameAt(Platform& platform, Nanoseconds at) {
+    platform.state().pendingRequests.push_back(at);
+}
+
+void finishRequests(Platform& platform) {
+    auto& state = platform.state();
+    for (const Nanoseconds at : state.pendingRequests) {
+        state.requested.push_back(state.last);
+        state.requested.back().at = at;
+    }
+    state.pendingRequests.clear();
+}
+
+std::span<const PresentedFrame> requestedFrames(Platform& platform) {
+    return platform.state().requested;
+}
+
+std::span<const Tone> scheduledTones(Platform& platform) { return platform.state().tones; }
+
+std::span<const Silence> silences(Platform& platform) { return platform.state().silences; }
+
+std::string_view consoleOutput(Platform& platform) { return platform.state().console; }
+
+bool displayReleased(Platform& platform) { return platform.state().displayReleased; }
+
+}  // namespace headless
+
+}  // namespace pinwheel

@@ -1,0 +1,108 @@
+#pragma once
+
+// What the host gives the services: a monotonic clock and the time of day, sleep, input events, a
+// place to show the picture, a tone schedule, and the text console. One implementation is linked
+// into each program: SDL for the real programs, headless for tests, benches and the runner.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace pinwheel {
+
+// Nanoseconds of the platform's monotonic clock, counted from the platform's creation.
+using Nanoseconds = std::int64_t;
+
+inline constexpr Nanoseconds nanosecondsPerSecond = 1'000'000'000;
+inline constexpr Nanoseconds nanosecondsPerMillisecond = 1'000'000;
+inline constexpr Nanoseconds nanosecondsPerDay = 86'400 * nanosecondsPerSecond;
+
+// One key going down.
+struct KeyPress {
+    std::uint8_t character = 0;  // character code 1..255 (code page 437); 0 for a key without one
+    std::uint8_t scanCode = 0;   // the PC scan code, meaningful when character is 0
+    bool operator==(const KeyPress&) const = default;
+};
+
+enum class InputKind {
+    Key,           // a key went down (auto-repeat included); `key` says which
+    WindowClosed,  // the user closed the window: the program ends at once
+};
+
+struct InputEvent {
+    InputKind kind = InputKind::Key;
+    KeyPress key;  // for InputKind::Key
+};
+
+// A picture to show: `width` × `height` palette indices, row after row, through 256 palette entries
+// of three 6-bit components (red, green, blue).
+struct Frame {
+    int width = 0;
+    int height = 0;
+    std::span<const std::uint8_t> pixels;
+    std::span<const std::uint8_t, 768> palette;
+};
+
+// A tone on the machine's clock, which runs on the platform's monotonic clock.
+struct Tone {
+    Nanoseconds start = 0;
+    Nanoseconds end = 0;
+    int lengthInSoundTicks = 0;
+    int requestedHz = 0;      // what the program asked for; 0 is silence
+    double speakerHz = 0.0;   // what the speaker's divider makes of it; 0 is silence
+};
+
+enum class WakeOn {
+    Deadline,          // sleep the whole time
+    DeadlineOrInput,   // return early when an input event is waiting
+};
+
+struct PlatformOptions {
+    std::string_view programName = "pinwheel";  // the window title
+    // Headless only: the time of day at the platform's creation (the SDL one reads the real one).
+    Nanoseconds startTimeOfDay = 12 * 3600 * nanosecondsPerSecond;
+};
+
+class Platform {
+public:
+    explicit Platform(const PlatformOptions& options = {});
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    Nanoseconds now();
+    // The local time of day at now() = 0, in nanoseconds since midnight.
+    Nanoseconds timeOfDayAtStart() const;
+    void sleepUntil(Nanoseconds deadline, WakeOn wake);
+    // The oldest waiting input event, if there is one; never waits.
+    bool nextEvent(InputEvent& event);
+
+    // Shows the frame. The caller presents at most once per refresh interval.
+    void present(const Frame& frame);
+    Nanoseconds refreshInterval() const;
+
+    // Tones play in the order scheduled; a tone whose start is past plays from now.
+    void scheduleTone(const Tone& tone);
+    // Stops the sounding tone and drops every tone scheduled after `from`.
+    void silenceTones(Nanoseconds from);
+
+    // Writes text to the terminal the program was started from (console colour 0..15).
+    void writeConsole(std::string_view text, int colour);
+
+    // Whether a key press can reach the program at all: false with no window and no terminal
+    // input (as under CI), where nothing should wait for one.
+    bool canReadKeys();
+
+    // Gives the display back (the window closes); called once at the program's end.
+    void releaseDisplay();
+
+    // Each implementation's own state; its extra controls (headless_platform.h) reach it here.
+    struct State;
+    State& state() { return *state_; }
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace pinwheel
