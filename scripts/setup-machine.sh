@@ -1,0 +1,54 @@
+# Installs the Debian packages a fresh machine lacks for building, testing and playing Pinwheel.
+# Sourced by ./run-tests and ./play; safe to run again and again.
+
+pinwheel_required_packages=(
+    g++ cmake ninja-build pkg-config
+    libsdl2-dev libpng-dev zlib1g-dev
+    googletest libgtest-dev libbenchmark-dev
+)
+# For the window tests under a virtual display; without them those tests are skipped.
+pinwheel_optional_packages=(xvfb xdotool x11-apps imagemagick)
+
+pinwheel_missing_packages() {
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            printf '%s\n' "$package"
+        fi
+    done
+}
+
+pinwheel_apt_get() {
+    if [ "$(id -u)" -eq 0 ]; then
+        DEBIAN_FRONTEND=noninteractive apt-get "$@"
+    else
+        sudo DEBIAN_FRONTEND=noninteractive apt-get "$@"
+    fi
+}
+
+pinwheel_setup_machine() {
+    local missing
+    mapfile -t missing < <(pinwheel_missing_packages "${pinwheel_required_packages[@]}" \
+        "${pinwheel_optional_packages[@]}")
+    if [ "${#missing[@]}" -eq 0 ]; then
+        return 0
+    fi
+    echo "Installing: ${missing[*]}"
+    pinwheel_apt_get update -qq || echo "apt-get update failed; trying the install anyway"
+    if ! pinwheel_apt_get install -y -qq --no-install-recommends "${missing[@]}"; then
+        local still
+        mapfile -t still < <(pinwheel_missing_packages "${pinwheel_required_packages[@]}")
+        if [ "${#still[@]}" -ne 0 ]; then
+            echo "Cannot install required packages: ${still[*]}" >&2
+            return 1
+        fi
+        echo "Some optional packages could not be installed; the window tests will be skipped."
+    fi
+}
+
+pinwheel_configure_and_build() {
+    local build_dir=$1
+    shift
+    cmake -S . -B "$build_dir" -G Ninja "$@" >/dev/null
+    cmake --build "$build_dir"
+}
