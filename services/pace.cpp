@@ -9,10 +9,11 @@ namespace pinwheel {
 
 namespace {
 
-// How far the emulated clock may run ahead of real time before the machine sleeps.
-constexpr Nanoseconds aheadLimit = nanosecondsPerMillisecond;
-// How often, in emulated time, the machine compares its clock with real time and reads input.
+// How often, in emulated time, the machine compares its clock with real time and reads input;
+// so the emulated clock runs at most about this far ahead of real time.
 constexpr Nanoseconds syncInterval = nanosecondsPerMillisecond;
+// Shorter leads are left to the next comparison rather than slept off.
+constexpr Nanoseconds shortestSleep = nanosecondsPerMillisecond / 5;
 // Behind real time by more than this (a busy host), the emulated clock moves up to real time
 // instead of racing to catch up.
 constexpr Nanoseconds catchUpLimit = 50 * nanosecondsPerMillisecond;
@@ -26,7 +27,7 @@ void Machine::synchronise() {
     pumpEvents(keyWentDown);
     const Nanoseconds real = platform_.now();
     presentIfDue(real);
-    if (emulatedTime_ > real + aheadLimit) {
+    if (emulatedTime_ - real > shortestSleep) {
         platform_.sleepUntil(emulatedTime_, WakeOn::Deadline);
     } else if (real - emulatedTime_ > catchUpLimit) {
         emulatedTime_ = real;
