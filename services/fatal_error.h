@@ -4,7 +4,6 @@
 // type that carries a message and its place to the program's entry point.
 
 #include <exception>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -32,8 +31,27 @@ enum class ErrorMessage {
 // The text a message is reported with, such as "Illegal function call".
 std::string_view messageText(ErrorMessage message);
 
-// Where an operation was called from; every fallible operation takes its caller's location.
-using Caller = std::source_location;
+// Where an operation was called from; every fallible operation takes its caller's place as a
+// defaulted last argument, `Caller caller = Caller::current()`. (The compiler builtins behind it
+// are what std::source_location is made of, and both g++ and clang have them.)
+class Caller {
+public:
+    constexpr Caller() = default;
+
+    static constexpr Caller current(const char* file = __builtin_FILE(),
+                                    unsigned line = __builtin_LINE()) {
+        return Caller(file, line);
+    }
+
+    constexpr const char* file_name() const { return file_; }
+    constexpr unsigned line() const { return line_; }
+
+private:
+    constexpr Caller(const char* file, unsigned line) : file_(file), line_(line) {}
+
+    const char* file_ = "";
+    unsigned line_ = 0;
+};
 
 class FatalError : public std::exception {
 public:
