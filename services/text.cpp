@@ -3,20 +3,18 @@
 // mode 13 the text goes to the text console instead.
 
 #include <algorithm>
-#include <cstring>
 
-#include "glyphs.h"
 #include "machine.h"
+#include "text_grid.h"
 
 namespace pinwheel {
 
 namespace {
 
-constexpr int gridColumns = 40;
-constexpr int pastRightEdge = gridColumns + 1;
-constexpr int gridRows = 25;
-constexpr int textAreaBottom = 24;  // rows 1..24 scroll; row 25 lies outside
-constexpr int cellSize = 8;
+using text_grid::pastRightEdge;
+using text_grid::textAreaBottom;
+constexpr int gridColumns = text_grid::columns;
+constexpr int gridRows = text_grid::rows;
 constexpr int tabStop = 8;
 constexpr int highestTextColour = 255;
 constexpr int highestConsoleColour = 15;
@@ -120,7 +118,7 @@ void Machine::printCharacter(std::uint8_t code) {
             printColumn_ = 1;
             return;
         case formFeed:
-            std::fill_n(surface_.pixels.begin(), textAreaBottom * cellSize * surfaceWidth, 0);
+            std::fill_n(surface_.pixels.begin(), textAreaBottom * text_grid::cellRowBytes, 0);
             surface_.changed = true;
             printRow_ = 1;
             printColumn_ = 1;
@@ -145,7 +143,9 @@ void Machine::printCharacter(std::uint8_t code) {
             printRow_ = std::max(printRow_ - 1, 1);
             return;
         case cursorDown:
-            printRow_ = std::min(printRow_ + 1, textAreaBottom);
+            if (printRow_ < textAreaBottom) {
+                ++printRow_;  // row 25, below the text area, stays where it is
+            }
             return;
         default:
             break;
@@ -153,17 +153,8 @@ void Machine::printCharacter(std::uint8_t code) {
     if (printColumn_ == pastRightEdge) {
         endLine();
     }
-    const GlyphRows& rows = glyph(code);
-    const auto colour = static_cast<std::uint8_t>(textColour_);
-    const int left = cellSize * (printColumn_ - 1);
-    const int top = cellSize * (printRow_ - 1);
-    for (int line = 0; line < cellSize; ++line) {
-        std::uint8_t* out = &surface_.pixels[(top + line) * surfaceWidth + left];
-        for (int bit = 0; bit < cellSize; ++bit) {
-            out[bit] = (rows[line] & (0x80 >> bit)) ? colour : 0;
-        }
-    }
-    surface_.changed = true;
+    text_grid::drawGlyph(surface_, printRow_, printColumn_, code,
+                         static_cast<std::uint8_t>(textColour_));
     ++printColumn_;
 }
 
@@ -174,11 +165,7 @@ void Machine::endLine() {
         return;
     }
     // From row 24, or from row 25 outside the text area: rows 2..24 move up one row.
-    const int rowBytes = cellSize * surfaceWidth;
-    std::memmove(&surface_.pixels[0], &surface_.pixels[rowBytes],
-                 static_cast<std::size_t>((textAreaBottom - 1) * rowBytes));
-    std::fill_n(surface_.pixels.begin() + (textAreaBottom - 1) * rowBytes, rowBytes, 0);
-    surface_.changed = true;
+    text_grid::scrollUp(surface_, textAreaBottom);
     printRow_ = textAreaBottom;
 }
 

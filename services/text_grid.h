@@ -1,0 +1,44 @@
+#pragma once
+
+// The grid of 8 × 8 character cells over the surface, and the two pixel operations text is made
+// of: drawing one glyph into a cell and scrolling rows of cells up. Rows and columns count from 1.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "glyphs.h"
+#include "surface.h"
+
+namespace pinwheel::text_grid {
+
+inline constexpr int columns = 40;
+inline constexpr int pastRightEdge = columns + 1;  // the next character wraps
+inline constexpr int rows = 25;
+inline constexpr int textAreaBottom = 24;  // rows 1..24 scroll; row 25 lies outside
+inline constexpr int cellSize = 8;
+inline constexpr int cellRowBytes = cellSize * surfaceWidth;
+
+// All 64 pixels of the cell: the glyph's set pixels in `colour`, the others colour 0.
+inline void drawGlyph(Surface& surface, int row, int column, std::uint8_t code,
+                      std::uint8_t colour) {
+    const GlyphRows& glyphRows = glyph(code);
+    std::uint8_t* cell = &surface.pixels[(row - 1) * cellRowBytes + (column - 1) * cellSize];
+    for (int line = 0; line < cellSize; ++line) {
+        std::uint8_t* out = cell + line * surfaceWidth;
+        for (int bit = 0; bit < cellSize; ++bit) {
+            out[bit] = (glyphRows[line] & (0x80 >> bit)) ? colour : 0;
+        }
+    }
+    surface.changed = true;
+}
+
+// Rows 2..bottomRow move up one row (row 1 is lost) and bottomRow becomes colour 0.
+inline void scrollUp(Surface& surface, int bottomRow) {
+    std::memmove(&surface.pixels[0], &surface.pixels[cellRowBytes],
+                 static_cast<std::size_t>((bottomRow - 1) * cellRowBytes));
+    std::fill_n(surface.pixels.begin() + (bottomRow - 1) * cellRowBytes, cellRowBytes, 0);
+    surface.changed = true;
+}
+
+}  // namespace pinwheel::text_grid
