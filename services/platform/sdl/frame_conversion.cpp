@@ -1,0 +1,29 @@
+#include "platform/sdl/frame_conversion.h"
+
+#include <cstddef>
+
+namespace pinwheel::sdl {
+
+void buildPaletteTable(std::span<const std::uint8_t, 768> palette, PaletteTable& table) {
+    constexpr std::uint32_t opaque = 0xFF000000u;
+    for (std::size_t entry = 0; entry < table.size(); ++entry) {
+        const std::uint32_t red = eightBitComponent(palette[3 * entry]);
+        const std::uint32_t green = eightBitComponent(palette[3 * entry + 1]);
+        const std::uint32_t blue = eightBitComponent(palette[3 * entry + 2]);
+        table[entry] = opaque | red << 16 | green << 8 | blue;
+    }
+}
+
+void convertFrame(std::span<const std::uint8_t> pixels, int width, int height,
+                  const PaletteTable& table, std::uint32_t* out, int outPitchPixels) {
+    const std::uint8_t* row = pixels.data();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            out[x] = table[row[x]];
+        }
+        row += width;
+        out += outPitchPixels;
+    }
+}
+
+}  // namespace pinwheel::sdl

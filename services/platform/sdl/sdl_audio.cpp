@@ -1,0 +1,105 @@
+#include "platform/sdl/sdl_audio.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/sdl/platform_log.h"
+
+namespace pinwheel::sdl {
+
+namespace {
+
+constexpr int wantedSampleRateHz = 48'000;
+constexpr Uint16 wantedBufferFrames = 480;  // 10 ms at 48 kHz
+// The callback renders the schedule this far behind the clock, so that a tone scheduled "now"
+// is there before its samples are made. At least two device buffers.
+constexpr Nanoseconds leastLatency = 45 * nanosecondsPerMillisecond;
+// Further off than this from where the clock says it should be, the stream realigns with the
+// clock (the audio device's clock drifts against the monotonic one, or the callback stalled).
+constexpr Nanoseconds driftLimit = 20 * nanosecondsPerMillisecond;
+
+}  // namespace
+
+bool ToneSpeaker::open() {
+    if (device_ != 0) {
+        return true;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        platformLog("no audio: %s", SDL_GetError());
+        return false;
+    }
+    subsystemStarted_ = true;
+    SDL_AudioSpec wanted{};
+    wanted.freq = wantedSampleRateHz;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = wantedBufferFrames;
+    wanted.callback = &ToneSpeaker::fill;
+    wanted.userdata = this;
+    SDL_AudioSpec obtained{};
+    // The callback always gets buffers of the size asked for: SDL adapts the device's own.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (device_ == 0) {
+        platformLog("no audio device: %s", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystemStarted_ = false;
+        return false;
+    }
+    wave_.emplace(obtained.freq);
+    const Nanoseconds bufferDuration = nanosecondsPerSecond * obtained.samples / obtained.freq;
+    latency_ = std::max(leastLatency, 2 * bufferDuration + 5 * nanosecondsPerMillisecond);
+    driftLimitSamples_ = wave_->sampleAt(std::max(driftLimit, 2 * bufferDuration));
+    platformLog(
+        "audio: %s, %d Hz, %d channel(s), format 0x%04x, %d frames a buffer, %lld ms behind",
+        SDL_GetCurrentAudioDriver(), obtained.freq, obtained.channels, obtained.format,
+        obtained.samples, static_cast<long long>(latency_ / nanosecondsPerMillisecond));
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+void ToneSpeaker::schedule(const Tone& tone) {
+    if (device_ == 0) {
+        return;
+    }
+    SDL_LockAudioDevice(device_);
+    wave_->schedule(tone);
+    SDL_UnlockAudioDevice(device_);
+}
+
+void ToneSpeaker::silence(Nanoseconds from) {
+    if (device_ == 0) {
+        return;
+    }
+    SDL_LockAudioDevice(device_);
+    wave_->silence(from);
+    SDL_UnlockAudioDevice(device_);
+}
+
+void ToneSpeaker::close() {
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
+    if (subsystemStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystemStarted_ = false;
+    }
+}
+
+void SDLCALL ToneSpeaker::fill(void* speaker, Uint8* stream, int bytes) {
+    // SDL holds the device lock while it calls this.
+    static_cast<ToneSpeaker*>(speaker)->render(reinterpret_cast<std::int16_t*>(stream),
+                                               bytes / static_cast<int>(sizeof(std::int16_t)));
+}
+
+void ToneSpeaker::render(std::int16_t* samples, int count) {
+    const std::int64_t due = wave_->sampleAt(clock_.elapsed() - latency_);
+    if (!aligned_ || std::abs(nextSample_ - due) > driftLimitSamples_) {
+        nextSample_ = due;
+        aligned_ = true;
+    }
+    wave_->render(nextSample_, std::span(samples, static_cast<std::size_t>(count)));
+    nextSample_ += count;
+}
+
+}  // namespace pinwheel::sdl

@@ -1,0 +1,45 @@
+#pragma once
+
+// The speaker: an SDL audio device whose callback renders the tone schedule a fixed latency
+// behind the platform's clock. The program thread and the callback share only the schedule,
+// each holding the device lock briefly. Without an audio device everything stays silent and the
+// timing is the same, as the machine's timing never depends on the audio.
+
+#include <SDL.h>
+
+#include <optional>
+
+#include "platform/sdl/monotonic_clock.h"
+#include "platform/sdl/tone_wave.h"
+
+namespace pinwheel::sdl {
+
+class ToneSpeaker {
+  public:
+    explicit ToneSpeaker(const MonotonicClock& clock) : clock_(clock) {}
+    ~ToneSpeaker() { close(); }
+    ToneSpeaker(const ToneSpeaker&) = delete;
+    ToneSpeaker& operator=(const ToneSpeaker&) = delete;
+
+    // Opens the default audio device; answers whether there is one.
+    bool open();
+    void schedule(const Tone& tone);
+    void silence(Nanoseconds from);
+    // Cuts off what sounds and closes the device.
+    void close();
+
+  private:
+    static void SDLCALL fill(void* speaker, Uint8* stream, int bytes);
+    void render(std::int16_t* samples, int count);
+
+    const MonotonicClock& clock_;
+    bool subsystemStarted_ = false;
+    SDL_AudioDeviceID device_ = 0;
+    std::optional<ToneWave> wave_;
+    Nanoseconds latency_ = 0;
+    std::int64_t driftLimitSamples_ = 0;
+    std::int64_t nextSample_ = 0;  // the stream's next sample, on the platform's clock
+    bool aligned_ = false;
+};
+
+}  // namespace pinwheel::sdl

@@ -1,0 +1,29 @@
+#pragma once
+
+// SDL's key and text events as the program's key presses. Printable characters come from text
+// input (so the keyboard layout and dead keys work), everything else from key-down events.
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <optional>
+#include <span>
+
+#include "platform/platform.h"
+
+namespace pinwheel::sdl {
+
+// The key press of a key going down that types no character of its own: Enter, Esc,
+// Backspace, Tab, Ctrl+letter, and the keys known by a PC scan code (arrows, Home, End, PgUp,
+// PgDn, Ins, Del, F-keys, with their Shift, Ctrl and Alt variants). Nothing for the rest.
+std::optional<KeyPress> keyFromKeyDown(SDL_Scancode scancode, SDL_Keycode keycode,
+                                       std::uint16_t modifiers);
+
+// Alt+Enter and F11 switch full screen; they never reach the program.
+bool togglesFullScreen(SDL_Keycode keycode, std::uint16_t modifiers);
+
+// Typed UTF-8 text as code page 437 key presses, into `out`; characters without a code page 437
+// byte, and malformed bytes, are dropped. Answers how many were written.
+std::size_t keysFromText(const char* utf8, std::span<KeyPress> out);
+
+}  // namespace pinwheel::sdl

@@ -1,0 +1,312 @@
+// The platform of the real programs: SDL2 for the window, keys and audio; the monotonic clock
+// and precise sleeps from the system; the terminal for console text, and for keys while no
+// window is open.
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/platform.h"
+#include "platform/sdl/monotonic_clock.h"
+#include "platform/sdl/platform_log.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/sdl/terminal_input.h"
+
+namespace pinwheel {
+
+namespace {
+
+constexpr int fallbackRefreshHz = 60;
+// Sleeps are cut into pieces this long, so that events keep being read meanwhile.
+constexpr Nanoseconds pumpInterval = nanosecondsPerMillisecond;
+constexpr std::size_t pendingKeyCapacity = 32;
+
+Nanoseconds localTimeOfDayNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    const std::int64_t seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    return seconds * nanosecondsPerSecond + now.tv_nsec;
+}
+
+}  // namespace
+
+struct Platform::State {
+    sdl::MonotonicClock clock;
+    Nanoseconds startTimeOfDay = localTimeOfDayNow();
+    std::string title;
+    Nanoseconds refreshInterval = nanosecondsPerSecond / fallbackRefreshHz;
+    bool eventsStarted = false;
+    bool released = false;
+    bool consoleIsTerminal = isatty(STDOUT_FILENO) == 1;
+
+    sdl::SdlWindow window;
+    sdl::ToneSpeaker speaker{clock};
+    sdl::TerminalInput terminal;
+
+    // Characters of one text event beyond the first wait here for the next calls.
+    std::array<KeyPress, pendingKeyCapacity> pendingKeys{};
+    std::size_t pendingFirst = 0;
+    std::size_t pendingCount = 0;
+
+    void pushPending(std::span<const KeyPress> keys) {
+        for (const KeyPress& key : keys) {
+            if (pendingCount == pendingKeyCapacity) {
+                return;
+            }
+            pendingKeys[(pendingFirst + pendingCount) % pendingKeyCapacity] = key;
+            ++pendingCount;
+        }
+    }
+    bool popPending(KeyPress& key) {
+        if (pendingCount == 0) {
+            return false;
+        }
+        key = pendingKeys[pendingFirst];
+        pendingFirst = (pendingFirst + 1) % pendingKeyCapacity;
+        --pendingCount;
+        return true;
+    }
+
+    bool readsTerminal() const { return !window.isOpen() && terminal.usable(); }
+    bool inputWaiting();
+    bool translate(const SDL_Event& sdlEvent, InputEvent& event);
+    void shutDown();
+};
+
+bool Platform::State::inputWaiting() {
+    if (pendingCount > 0) {
+        return true;
+    }
+    if (eventsStarted) {
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_TEXTINPUT) > 0 ||
+            SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0 ||
+            SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0) {
+            return true;
+        }
+    }
+    return readsTerminal() && terminal.waiting();
+}
+
+// Answers whether the SDL event is one for the program; handles the window's own ones.
+bool Platform::State::translate(const SDL_Event& sdlEvent, InputEvent& event) {
+    switch (sdlEvent.type) {
+        case SDL_QUIT:
+            event = {InputKind::WindowClosed, {}};
+            return true;
+        case SDL_WINDOWEVENT:
+            if (sdlEvent.window.event == SDL_WINDOWEVENT_CLOSE) {
+                event = {InputKind::WindowClosed, {}};
+                return true;
+            }
+            window.handle(sdlEvent.window);
+            return false;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            window.redraw();
+            return false;
+        case SDL_KEYDOWN: {
+            const SDL_Keysym& key = sdlEvent.key.keysym;
+            if (sdl::togglesFullScreen(key.sym, key.mod)) {
+                if (sdlEvent.key.repeat == 0) {
+                    window.toggleFullScreen();
+                }
+                return false;
+            }
+            if (const std::optional<KeyPress> press =
+                    sdl::keyFromKeyDown(key.scancode, key.sym, key.mod)) {
+                event = {InputKind::Key, *press};
+                return true;
+            }
+            return false;
+        }
+        case SDL_TEXTINPUT: {
+            std::array<KeyPress, SDL_TEXTINPUTEVENT_TEXT_SIZE> keys{};
+            const std::size_t count = sdl::keysFromText(sdlEvent.text.text, keys);
+            if (count == 0) {
+                return false;
+            }
+            event = {InputKind::Key, keys[0]};
+            pushPending(std::span(keys).subspan(1, count - 1));
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void Platform::State::shutDown() {
+    window.close();
+    speaker.close();
+    SDL_Quit();
+    eventsStarted = false;
+    terminal.restore();
+    released = true;
+}
+
+Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<State>()) {
+    State& state = *state_;
+    state.title = std::string(options.programName);
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Without a display the program still runs: console text goes to the terminal, keys come
+    // from there, and frames are shown nowhere.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        state.eventsStarted = true;
+        SDL_DisplayMode mode{};
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
+            state.refreshInterval = nanosecondsPerSecond / mode.refresh_rate;
+        }
+    } else {
+        sdl::platformLog("no video: %s", SDL_GetError());
+        // Events still run for Ctrl+C, which SDL turns into a quit.
+        state.eventsStarted = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    }
+    state.speaker.open();
+}
+
+Platform::~Platform() {
+    if (!state_->released) {
+        state_->shutDown();
+    }
+}
+
+Nanoseconds Platform::now() {
+    return state_->clock.elapsed();
+}
+
+Nanoseconds Platform::timeOfDayAtStart() const {
+    return state_->startTimeOfDay;
+}
+
+void Platform::sleepUntil(Nanoseconds deadline, WakeOn wake) {
+    State& state = *state_;
+    for (;;) {
+        if (state.eventsStarted) {
+            SDL_PumpEvents();
+        }
+        if (wake == WakeOn::DeadlineOrInput && state.inputWaiting()) {
+            return;
+        }
+        const Nanoseconds now = state.clock.elapsed();
+        if (now >= deadline) {
+            return;
+        }
+        const Nanoseconds until = std::min(deadline, now + pumpInterval);
+        if (wake == WakeOn::DeadlineOrInput && state.readsTerminal()) {
+            state.terminal.waitFor(until - now);
+            continue;
+        }
+        const timespec at = state.clock.absolute(until);
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+        }
+    }
+}
+
+bool Platform::nextEvent(InputEvent& event) {
+    State& state = *state_;
+    if (state.released) {
+        return false;
+    }
+    KeyPress key;
+    if (state.popPending(key)) {
+        event = {InputKind::Key, key};
+        return true;
+    }
+    if (state.eventsStarted) {
+        SDL_Event sdlEvent;
+        while (SDL_PollEvent(&sdlEvent) == 1) {
+            if (state.translate(sdlEvent, event)) {
+                return true;
+            }
+        }
+    }
+    if (state.readsTerminal() && state.terminal.next(key)) {
+        event = {InputKind::Key, key};
+        return true;
+    }
+    return false;
+}
+
+void Platform::present(const Frame& frame) {
+    State& state = *state_;
+    if (!state.released) {
+        state.window.present(frame, state.title);
+    }
+}
+
+Nanoseconds Platform::refreshInterval() const {
+    return state_->refreshInterval;
+}
+
+void Platform::scheduleTone(const Tone& tone) {
+    state_->speaker.schedule(tone);
+}
+
+void Platform::silenceTones(Nanoseconds from) {
+    state_->speaker.silence(from);
+}
+
+void Platform::writeConsole(std::string_view text, int colour) {
+    State& state = *state_;
+    if (state.consoleIsTerminal) {
+        // The console's 16 colours (blue, green, red bits, then bright) as ANSI colours (red,
+        // green, blue bits); light grey, the console's usual colour, is the terminal's own.
+        const int ansi = (colour & 1) << 2 | (colour & 2) | (colour & 4) >> 2;
+        if (colour == 7) {
+            std::fputs("\x1b[39m", stdout);
+        } else {
+            std::fprintf(stdout, "\x1b[%dm", ((colour & 8) != 0 ? 90 : 30) + ansi);
+        }
+    }
+    // Code page 437 to UTF-8; line ends, tabs and the bell stay control characters.
+    std::array<char, 256> buffer{};
+    std::size_t used = 0;
+    for (const char byte : text) {
+        if (used + 4 > buffer.size()) {
+            std::fwrite(buffer.data(), 1, used, stdout);
+            used = 0;
+        }
+        const auto code = static_cast<std::uint8_t>(byte);
+        const bool control = code == '\n' || code == '\r' || code == '\t' || code == '\a';
+        const char32_t character = control ? code : code == 0 ? U' ' : cp437ToUnicode(code);
+        if (character < 0x80) {
+            buffer[used++] = static_cast<char>(character);
+        } else if (character < 0x800) {
+            buffer[used++] = static_cast<char>(0xC0 | character >> 6);
+            buffer[used++] = static_cast<char>(0x80 | (character & 0x3F));
+        } else {
+            buffer[used++] = static_cast<char>(0xE0 | character >> 12);
+            buffer[used++] = static_cast<char>(0x80 | (character >> 6 & 0x3F));
+            buffer[used++] = static_cast<char>(0x80 | (character & 0x3F));
+        }
+    }
+    std::fwrite(buffer.data(), 1, used, stdout);
+    if (state.consoleIsTerminal) {
+        std::fputs("\x1b[39m", stdout);
+    }
+    std::fflush(stdout);
+}
+
+bool Platform::canReadKeys() {
+    const State& state = *state_;
+    return !state.released && (state.window.isOpen() || state.terminal.usable());
+}
+
+void Platform::releaseDisplay() {
+    if (!state_->released) {
+        state_->shutDown();
+    }
+}
+
+}  // namespace pinwheel

@@ -1,0 +1,147 @@
+// The speaker on the real SDL platform, heard through SDL's disk audio driver: a run of tones
+// played by the machine must come out as square waves of the right pitches and lengths, in
+// order, at a moderate level without offset, starting from silence without a click.
+//
+// The disk driver writes the samples it is given to a file, pacing itself by sleeps, so it runs
+// close to real time but not at it: lengths are checked within a few sound ticks' tolerance.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "machine.h"
+#include "program_entry.h"
+#include "sound_ticks.h"
+
+namespace {
+
+constexpr int rateHz = 48'000;  // asked for, and what the disk driver takes as asked
+constexpr double fullScale = 32'767.0;
+constexpr double lengthToleranceMs = 30.0;
+
+struct Run {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    double milliseconds() const { return 1e3 * static_cast<double>(last - first + 1) / rateHz; }
+};
+
+// Stretches of sound, apart where there are at least 5 ms of zeros.
+std::vector<Run> soundRuns(const std::vector<std::int16_t>& samples) {
+    std::vector<Run> runs;
+    constexpr std::size_t gapSamples = rateHz / 200;
+    std::size_t zeros = gapSamples;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i] == 0) {
+            ++zeros;
+            continue;
+        }
+        if (zeros >= gapSamples) {
+            runs.push_back({i, i});
+        }
+        runs.back().last = i;
+        zeros = 0;
+    }
+    return runs;
+}
+
+double frequencyHz(const std::vector<std::int16_t>& samples, std::size_t first, std::size_t count) {
+    int changes = 0;
+    int sign = 0;
+    for (std::size_t i = first; i < first + count; ++i) {
+        const int now = samples[i] > 0 ? 1 : samples[i] < 0 ? -1 : 0;
+        if (now != 0 && sign != 0 && now != sign) {
+            ++changes;
+        }
+        if (now != 0) {
+            sign = now;
+        }
+    }
+    return changes / 2.0 / (static_cast<double>(count) / rateHz);
+}
+
+int faults = 0;
+
+void expectNear(const char* what, double seen, double wanted, double tolerance) {
+    const bool good = std::fabs(seen - wanted) <= tolerance;
+    std::printf("%s: %.3f (wanted %.3f ± %.3f)%s\n", what, seen, wanted, tolerance,
+                good ? "" : "  <-- FAULT");
+    faults += good ? 0 : 1;
+}
+
+double ticksMs(int soundTicks) {
+    return static_cast<double>(pinwheel::soundTicksToNanoseconds(soundTicks)) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string file = argc > 1 ? argv[1] : "tone_capture.raw";
+    std::remove(file.c_str());
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    {
+        pinwheel::Platform platform;
+        pinwheel::Machine machine(platform);
+        // 9.1 clock ticks are 300 sound ticks (515 ms); 4.55 are 150 (257 ms).
+        const int status = pinwheel::runProgram(machine, [&] {
+            machine.playTone(440, 9.1f);
+            machine.playTone(880, 9.1f);
+            machine.playTone(0, 4.55f);
+            machine.playTone(660, 4.55f);
+            machine.waitKeyOrTime(1);
+        });
+        if (status != 0) {
+            std::printf("the tones program ended with status %d\n", status);
+            return 1;
+        }
+    }
+
+    std::ifstream input(file, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(input)),
+                                  std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
+                                               static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8);
+    }
+    std::printf("%zu samples captured\n", samples.size());
+    const std::vector<Run> runs = soundRuns(samples);
+    if (runs.size() != 2) {
+        std::printf("%zu stretches of sound, wanted 2 (440 and 880 Hz, a rest, 660 Hz)\n",
+                    runs.size());
+        return 1;
+    }
+    const Run& first = runs[0];
+    const Run& second = runs[1];
+    const std::size_t window = rateHz * 3 / 10;  // 300 ms
+    expectNear("first stretch, ms", first.milliseconds(), 2 * ticksMs(300), lengthToleranceMs);
+    expectNear("its start, Hz", frequencyHz(samples, first.first, window), 440.0, 4.4);
+    expectNear("its end, Hz", frequencyHz(samples, first.last + 1 - window, window), 880.0, 8.8);
+    expectNear("rest, ms", 1e3 * static_cast<double>(second.first - first.last) / rateHz,
+               ticksMs(150), lengthToleranceMs);
+    expectNear("second stretch, ms", second.milliseconds(), ticksMs(150), lengthToleranceMs);
+    expectNear("its pitch, Hz", frequencyHz(samples, second.first + 480, rateHz / 5), 660.0, 6.6);
+
+    const auto [low, high] = std::minmax_element(samples.begin(), samples.end());
+    expectNear("peak, share of full scale", *high / fullScale, 0.35, 0.1);
+    expectNear("trough, share of full scale", -*low / fullScale, 0.35, 0.1);
+    for (const Run& run : runs) {
+        double sum = 0.0;
+        for (std::size_t i = run.first; i <= run.last; ++i) {
+            sum += samples[i];
+        }
+        expectNear("mean of a stretch, share of full scale",
+                   sum / static_cast<double>(run.last - run.first + 1) / fullScale, 0.0, 0.005);
+        expectNear("first sample of a stretch, share of full scale",
+                   std::abs(samples[run.first]) / fullScale, 0.0, 0.02);
+    }
+    std::printf(faults == 0 ? "tones heard as played\n" : "%d faults\n", faults);
+    return faults == 0 ? 0 : 1;
+}

@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# The window test: runs the window probe on the real SDL platform under Xvfb, looks at its window
+# in screenshots (4:3, the 256 swatches in place; after full screen on and off; letterboxed in a
+# wide window), types keys with xdotool and checks the key texts the probe read (Alt+Enter and F11
+# switch full screen and are never read), then ends it with Esc: exit status 0.
+#
+# window_test.sh PROBE CHECKER WORK_DIR
+# Exits 77 (skipped) where Xvfb, xdotool or ImageMagick's import cannot be found.
+
+set -u
+
+probe=$1
+checker=$2
+work=$3
+title="pinwheel window probe"
+
+for tool in Xvfb xdotool import; do
+    if ! command -v "$tool" > /dev/null; then
+        echo "window test skipped: $tool not found"
+        exit 77
+    fi
+done
+
+mkdir -p "$work"
+cd "$work" || exit 1
+rm -f shot-*.png probe.out probe.err probe-quit.out probe-quit.err expected.out
+
+xvfb_pid=""
+probe_pid=""
+cleanup() {
+    if [ -n "$probe_pid" ] && kill -0 "$probe_pid" 2> /dev/null; then
+        kill "$probe_pid" 2> /dev/null
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2> /dev/null
+        wait "$xvfb_pid" 2> /dev/null
+    fi
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    if [ -f probe.err ] && [ -s probe.err ]; then
+        echo "--- probe's stderr:"
+        cat probe.err
+    fi
+    exit 1
+}
+
+# A display number nobody uses.
+display=""
+for number in $(seq 91 140); do
+    if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
+        display=":$number"
+        break
+    fi
+done
+[ -n "$display" ] || fail "no free display number"
+
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp > xvfb.log 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 1 100); do
+    if xdotool getdisplaygeometry > /dev/null 2>&1; then
+        break
+    fi
+    sleep 0.1
+done
+xdotool getdisplaygeometry > /dev/null 2>&1 || fail "Xvfb did not start on $display"
+
+# In a sanitizer build, the display's libraries (D-Bus, Mesa) keep memory to the process's end,
+# which is not the probe's leak.
+ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" PINWHEEL_PLATFORM_LOG=1 "$probe" > probe.out 2> probe.err &
+probe_pid=$!
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --name "$title" | head -n 1)
+[ -n "$window" ] || fail "the probe's window did not appear"
+xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+
+# The picture is shown within a frame; give the server a moment to draw it.
+shot() {
+    sleep 0.7
+    import -window root "$1" || fail "cannot take a screenshot"
+}
+
+shot shot-window.png
+echo "window:"
+"$checker" shot-window.png || fail "the window does not show the swatches at 4:3"
+
+# Alt+Enter and F11 switch full screen. Xvfb has no window manager to carry the switch out, so
+# the platform's log tells whether the window asked for it; the picture must come back whole.
+xdotool key alt+Return
+sleep 0.3
+xdotool key F11
+shot shot-after-full-screen.png
+echo "after full screen on and off:"
+"$checker" shot-after-full-screen.png || fail "the picture did not come back after full screen"
+grep -q "full screen on" probe.err || fail "Alt+Enter did not switch to full screen"
+grep -q "full screen off" probe.err || fail "F11 did not switch full screen off"
+
+# A wide window: the picture keeps its shape, letterboxed at the sides.
+xdotool windowsize --sync "$window" 900 400
+shot shot-wide.png
+echo "in a 900 x 400 window:"
+"$checker" shot-wide.png || fail "the picture lost its shape in a wide window"
+
+xdotool windowfocus --sync "$window"
+# Keys, and what the probe must read from them. The two full-screen switches go in between and
+# must not be read; the last Alt+Return/F11 pair leaves the window as it was.
+xdotool key --delay 60 Up a Return alt+Return KP_Up KP_Enter ctrl+a Home F12 shift+a space \
+    BackSpace Tab F1 ctrl+Left Delete F11 Left Right Down
+xdotool type --delay 60 'é'
+xdotool key --delay 60 Escape
+
+status=""
+for _ in $(seq 1 100); do
+    if ! kill -0 "$probe_pid" 2> /dev/null; then
+        wait "$probe_pid"
+        status=$?
+        break
+    fi
+    sleep 0.1
+done
+if [ -z "$status" ]; then
+    fail "the probe did not end after Esc"
+fi
+probe_pid=""
+
+cat > expected.out << 'KEYS'
+ready
+key 0 72
+key 97 0
+key 13 0
+key 0 72
+key 13 0
+key 1 0
+key 0 71
+key 0 134
+key 65 0
+key 32 0
+key 8 0
+key 9 0
+key 0 59
+key 0 115
+key 0 83
+key 0 75
+key 0 77
+key 0 80
+key 130 0
+key 27 0
+KEYS
+
+echo "the probe read:"
+cat probe.out
+diff -u expected.out probe.out || fail "the keys read differ from the keys typed"
+[ "$(grep -c "full screen on" probe.err)" -eq 2 ] || fail "the second Alt+Enter did not switch"
+[ "$(grep -c "full screen off" probe.err)" -eq 2 ] || fail "the second F11 did not switch"
+[ "$status" -eq 0 ] || fail "the probe ended with status $status, not 0"
+
+# A request to quit (SDL makes one of SIGTERM, as of a window closed) ends the program at once, in
+# order: exit status 0, no key read.
+ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" "$probe" > probe-quit.out 2> probe-quit.err &
+probe_pid=$!
+timeout 20 xdotool search --sync --onlyvisible --name "$title" > /dev/null ||
+    fail "the probe's window did not appear the second time"
+kill -TERM "$probe_pid"
+status=""
+for _ in $(seq 1 100); do
+    if ! kill -0 "$probe_pid" 2> /dev/null; then
+        wait "$probe_pid"
+        status=$?
+        break
+    fi
+    sleep 0.1
+done
+[ -n "$status" ] || fail "the probe did not end when asked to quit"
+probe_pid=""
+[ "$status" -eq 0 ] || fail "asked to quit, the probe ended with status $status, not 0"
+[ "$(cat probe-quit.out)" = "ready" ] || fail "asked to quit, the probe read keys: $(cat probe-quit.out)"
+echo "asked to quit: ended with status 0"
+echo "window test passed"
