@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fatal_error.h"
+#include "flood_fill.h"
 #include "key_buffer.h"
 #include "numbers.h"
 #include "operation_costs.h"
@@ -31,7 +32,6 @@ namespace pinwheel {
 enum class PutAction { OR = 0, AND = 1, INVERT = 2, COPY = 3, XOR = 4 };
 enum class LineEnd { No, Yes };
 enum class QuestionMark { No, Yes };
-enum class FileMode { Reading, Writing };
 enum class ItemKind { Number, Text };
 
 // An item printed through a template or written as a record: a number or a text.
@@ -191,17 +191,21 @@ private:
             surface_.changed = true;
         }
     }
-    void fillSpan(int y, int x1, int x2, std::uint8_t colour);
+    // Sets the pixels x1..x2 (either order) of row y that lie on the screen; answers how many.
+    int fillSpan(int y, int x1, int x2, std::uint8_t colour);
     std::uint8_t currentColour(const std::optional<Colour>& colour) const {
         return colour ? colour->index() : static_cast<std::uint8_t>(textColour_);
     }
 
     // Drawing internals (drawing.cpp).
-    void lineWithoutCharge(int x1, int y1, int x2, int y2, std::uint8_t colour);
+    // Draws the line clipped to the screen and answers how many pixels it set.
+    std::int64_t lineWithoutCharge(int x1, int y1, int x2, int y2, std::uint8_t colour);
 
     // Text internals (text.cpp).
     void printCharacter(std::uint8_t code);
     void endLine();
+    // The editing of one typed line (line_entry.cpp).
+    class LineEditor;
 
     Platform& platform_;
 
@@ -212,6 +216,8 @@ private:
     int lastX_ = 0;
     int lastY_ = 0;
     std::uint8_t penColour_ = 15;
+    // The flood fill's queue, allocated once so that a fill allocates nothing.
+    std::vector<PendingSpan> pendingSpans_ = std::vector<PendingSpan>(pendingSpanCapacity);
 
     int printRow_ = 1;
     int printColumn_ = 1;
