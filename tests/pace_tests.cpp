@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <string>
+#include <utility>
 
+#include "allocation_counter.h"
 #include "machine_fixture.h"
 
 namespace pinwheel::testing {
@@ -8,7 +11,7 @@ namespace {
 constexpr Nanoseconds ms = nanosecondsPerMillisecond;
 
 class PaceTest : public MachineTest {
-protected:
+  protected:
     // Busy polling, as the game's loops do, until the emulated clock reaches `until`.
     void pollUntil(Nanoseconds until) {
         while (machine.emulatedTime() < until) {
@@ -47,8 +50,8 @@ TEST_F(PaceTest, AWriteShowsWithinOneRefreshWithoutACallOfItsOwn) {
     ASSERT_NE(frame, nullptr);
     EXPECT_GE(frame->at, written - 2 * ms);
     EXPECT_EQ(frame->width, surfaceWidth);
-    EXPECT_TRUE(std::equal(frame->pixels.begin(), frame->pixels.end(),
-                           machine.surface().pixels.begin()));
+    EXPECT_TRUE(
+        std::equal(frame->pixels.begin(), frame->pixels.end(), machine.surface().pixels.begin()));
 }
 
 TEST_F(PaceTest, PresentsAtMostOncePerRefreshAndNotWhenNothingChanged) {
@@ -75,6 +78,54 @@ TEST_F(PaceTest, TheTextConsoleIsPresentedBeforeModeThirteen) {
     EXPECT_EQ(frame->height, TextConsole::pixelHeight);
     EXPECT_EQ(machine.console().characterAt(0, 0), 'P');
     EXPECT_EQ(headless::consoleOutput(platform), "Please wait...\n");
+}
+
+// The game's calibration loop counts passes of "count, read the clock text, compare" in one
+// clock second; its player loop draws the four cursor outlines in random colours, polls the
+// keyboard and draws the time bar's progress line. A level-0 turn lasts about 2.5 × count − 10
+// player passes; the cost table sets it near 20 s of emulated time.
+TEST_F(PaceTest, ALevelZeroTurnLastsAboutTwentySeconds) {
+    enterGraphicsMode();
+    std::string mark = machine.clockText();
+    while (machine.clockText() == mark) {
+    }
+    mark = machine.clockText();
+    float calibrationCount = 0.0f;
+    do {
+        calibrationCount += 1.0f;
+    } while (machine.clockText() == mark);
+
+    constexpr int passes = 1000;
+    const Nanoseconds start = machine.emulatedTime();
+    for (int pass = 0; pass < passes; ++pass) {
+        for (const auto& [x, y] : {std::pair{9, 6}, {10, 6}, {9, 7}, {10, 7}}) {
+            const float colour =
+                static_cast<float>(static_cast<int>(machine.nextRandom() * 255.0f) + 1);
+            machine.drawBox({16 * x, 16 * y}, {16 * x + 15, 16 * y + 15}, colour);
+        }
+        machine.pollKey();
+        const float y = static_cast<float>(pass) * 100.0f / 5000.0f;
+        machine.drawLine({2, y}, {6, y}, 7);
+    }
+    const double passSeconds = static_cast<double>(machine.emulatedTime() - start) / passes / 1e9;
+    const double turnSeconds = (2.5 * calibrationCount - 10.0) * passSeconds;
+    EXPECT_GT(turnSeconds, 17.0);
+    EXPECT_LT(turnSeconds, 23.0);
+}
+
+TEST_F(PaceTest, TheCallsOfTheGamesLoopsAllocateNothing) {
+    enterGraphicsMode();
+    machine.playTone(100, 0.25f);
+    pollUntil(50 * ms);  // the headless recorder makes its room for frames and tones
+    headless::scriptKey(platform, 80 * ms, {0, 72});
+    AllocationCounter counter;
+    while (machine.emulatedTime() < 200 * ms) {
+        machine.pollKey();
+        machine.clockText();
+        machine.nextRandom();
+        machine.playTone(150, 0.25f);
+    }
+    EXPECT_EQ(counter.count(), 0u);
 }
 
 TEST(Pace, ARunIsTheSameForTheSameStartAndKeys) {
