@@ -9,6 +9,7 @@
 
 #include "line_split.h"
 #include "machine.h"
+#include "platform/key_codes.h"
 #include "text_grid.h"
 
 namespace pinwheel {
@@ -88,21 +89,7 @@ constexpr std::array<LineKey, 32> controlKeys = {
     LineKey::Bell,         // Ctrl+_
 };
 
-// Scan codes of the keys without a character that the entry knows.
-namespace scan {
-constexpr std::uint8_t home = 71;
-constexpr std::uint8_t up = 72;
-constexpr std::uint8_t left = 75;
-constexpr std::uint8_t right = 77;
-constexpr std::uint8_t end = 79;
-constexpr std::uint8_t down = 80;
-constexpr std::uint8_t insert = 82;
-constexpr std::uint8_t del = 83;
-constexpr std::uint8_t ctrlLeft = 115;
-constexpr std::uint8_t ctrlRight = 116;
-constexpr std::uint8_t ctrlEnd = 117;
-constexpr std::uint8_t ctrlHome = 119;
-}  // namespace scan
+namespace scan = keys::scan;
 
 // Alt with a letter: the scan codes of the letter keys, Q..P, A..L and Z..M.
 bool isAltLetter(std::uint8_t scanCode) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 #include "platform/sdl/pc_scan_codes.h"
 #include "platform/sdl/utf8.h"
 
@@ -11,10 +12,6 @@ namespace pinwheel::sdl {
 
 namespace {
 
-constexpr std::uint8_t enterCode = 13;
-constexpr std::uint8_t escCode = 27;
-constexpr std::uint8_t backspaceCode = 8;
-constexpr std::uint8_t tabCode = 9;
 constexpr std::uint8_t shiftTabScanCode = 15;
 
 struct WindowKey {
@@ -91,16 +88,16 @@ std::optional<KeyPress> keyFromKeyDown(SDL_Scancode scancode, SDL_Keycode keycod
         case SDL_SCANCODE_RETURN:
         case SDL_SCANCODE_RETURN2:
         case SDL_SCANCODE_KP_ENTER:
-            return KeyPress{enterCode, 0};
+            return KeyPress{keys::enter, 0};
         case SDL_SCANCODE_ESCAPE:
-            return KeyPress{escCode, 0};
+            return KeyPress{keys::escape, 0};
         case SDL_SCANCODE_BACKSPACE:
-            return KeyPress{backspaceCode, 0};
+            return KeyPress{keys::backspace, 0};
         case SDL_SCANCODE_TAB:
             if ((modifiers & KMOD_SHIFT) != 0) {
                 return KeyPress{0, shiftTabScanCode};
             }
-            return KeyPress{tabCode, 0};
+            return KeyPress{keys::tab, 0};
         default:
             break;
     }

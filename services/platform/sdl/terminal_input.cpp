@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 #include "platform/sdl/pc_scan_codes.h"
 #include "platform/sdl/utf8.h"
 
@@ -17,10 +18,7 @@ namespace pinwheel::sdl {
 
 namespace {
 
-constexpr std::uint8_t escape = 0x1B;
 constexpr std::uint8_t deleteByte = 0x7F;
-constexpr std::uint8_t enterCode = 13;
-constexpr std::uint8_t backspaceCode = 8;
 
 // The settings the terminal had before raw input; given back at the end, at exit as well.
 termios savedSettings{};
@@ -188,7 +186,7 @@ std::size_t decodeTerminalBytes(std::span<const std::uint8_t> bytes, std::span<K
     std::size_t at = 0;
     while (at < bytes.size() && count < out.size()) {
         const std::uint8_t byte = bytes[at];
-        if (byte == escape) {
+        if (byte == keys::escape) {
             if (at + 1 < bytes.size() && (bytes[at + 1] == '[' || bytes[at + 1] == 'O')) {
                 const Sequence sequence = decodeSequence(bytes, at);
                 if (sequence.key) {
@@ -197,17 +195,17 @@ std::size_t decodeTerminalBytes(std::span<const std::uint8_t> bytes, std::span<K
                 at = sequence.next;
                 continue;
             }
-            out[count++] = KeyPress{escape, 0};
+            out[count++] = KeyPress{keys::escape, 0};
             ++at;
             continue;
         }
-        if (byte == deleteByte || byte == backspaceCode) {
-            out[count++] = KeyPress{backspaceCode, 0};
+        if (byte == deleteByte || byte == keys::backspace) {
+            out[count++] = KeyPress{keys::backspace, 0};
             ++at;
             continue;
         }
         if (byte == '\r' || byte == '\n') {
-            out[count++] = KeyPress{enterCode, 0};
+            out[count++] = KeyPress{keys::enter, 0};
             ++at;
             continue;
         }
