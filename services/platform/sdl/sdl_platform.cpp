@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/key_queue.h"
 #include "platform/platform.h"
 #include "platform/sdl/monotonic_clock.h"
 #include "platform/sdl/platform_log.h"
@@ -55,28 +56,7 @@ struct Platform::State {
     sdl::TerminalInput terminal;
 
     // Characters of one text event beyond the first wait here for the next calls.
-    std::array<KeyPress, pendingKeyCapacity> pendingKeys{};
-    std::size_t pendingFirst = 0;
-    std::size_t pendingCount = 0;
-
-    void pushPending(std::span<const KeyPress> keys) {
-        for (const KeyPress& key : keys) {
-            if (pendingCount == pendingKeyCapacity) {
-                return;
-            }
-            pendingKeys[(pendingFirst + pendingCount) % pendingKeyCapacity] = key;
-            ++pendingCount;
-        }
-    }
-    bool popPending(KeyPress& key) {
-        if (pendingCount == 0) {
-            return false;
-        }
-        key = pendingKeys[pendingFirst];
-        pendingFirst = (pendingFirst + 1) % pendingKeyCapacity;
-        --pendingCount;
-        return true;
-    }
+    KeyQueue<pendingKeyCapacity> pendingKeys;
 
     bool readsTerminal() const { return !window.isOpen() && terminal.usable(); }
     bool inputWaiting();
@@ -85,7 +65,7 @@ struct Platform::State {
 };
 
 bool Platform::State::inputWaiting() {
-    if (pendingCount > 0) {
+    if (!pendingKeys.empty()) {
         return true;
     }
     if (eventsStarted) {
@@ -137,7 +117,9 @@ bool Platform::State::translate(const SDL_Event& sdlEvent, InputEvent& event) {
                 return false;
             }
             event = {InputKind::Key, keys[0]};
-            pushPending(std::span(keys).subspan(1, count - 1));
+            for (std::size_t index = 1; index < count; ++index) {
+                pendingKeys.push(keys[index]);
+            }
             return true;
         }
         default:
@@ -219,7 +201,7 @@ bool Platform::nextEvent(InputEvent& event) {
         return false;
     }
     KeyPress key;
-    if (state.popPending(key)) {
+    if (state.pendingKeys.pop(key)) {
         event = {InputKind::Key, key};
         return true;
     }

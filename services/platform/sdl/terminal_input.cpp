@@ -270,27 +270,20 @@ void TerminalInput::readAvailable() {
     KeyPress keys[readSize];
     const std::size_t decoded =
         decodeTerminalBytes(std::span(bytes, static_cast<std::size_t>(got)), keys);
-    for (std::size_t i = 0; i < decoded && pendingCount_ < pendingCapacity; ++i) {
-        pending_[(pendingFirst_ + pendingCount_) % pendingCapacity] = keys[i];
-        ++pendingCount_;
+    for (std::size_t i = 0; i < decoded; ++i) {
+        pending_.push(keys[i]);
     }
 }
 
 bool TerminalInput::next(KeyPress& key) {
-    if (pendingCount_ == 0) {
+    if (pending_.empty()) {
         readAvailable();
     }
-    if (pendingCount_ == 0) {
-        return false;
-    }
-    key = pending_[pendingFirst_];
-    pendingFirst_ = (pendingFirst_ + 1) % pendingCapacity;
-    --pendingCount_;
-    return true;
+    return pending_.pop(key);
 }
 
 bool TerminalInput::waiting() {
-    if (pendingCount_ > 0) {
+    if (!pending_.empty()) {
         return true;
     }
     if (!usable()) {
@@ -308,7 +301,7 @@ bool TerminalInput::waiting() {
     polledReadable_ = true;
     readAvailable();
     polledReadable_ = false;
-    return pendingCount_ > 0;
+    return !pending_.empty();
 }
 
 void TerminalInput::waitFor(Nanoseconds duration) {
@@ -320,7 +313,7 @@ void TerminalInput::waitFor(Nanoseconds duration) {
 
 void TerminalInput::restore() {
     restoreSavedSettings();
-    pendingFirst_ = pendingCount_ = 0;
+    pending_.clear();
 }
 
 }  // namespace pinwheel::sdl

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/key_queue.h"
 #include "platform/platform.h"
 
 namespace pinwheel::sdl {
@@ -45,9 +46,7 @@ class TerminalInput {
     bool ended_ = false;           // the terminal hung up
     bool polledReadable_ = false;  // the read being made follows a poll that said "readable"
     static constexpr std::size_t pendingCapacity = 64;
-    std::array<KeyPress, pendingCapacity> pending_{};
-    std::size_t pendingFirst_ = 0;
-    std::size_t pendingCount_ = 0;
+    KeyQueue<pendingCapacity> pending_;
 };
 
 }  // namespace pinwheel::sdl
