@@ -75,7 +75,8 @@ bool folderMissing(char* path) {
     return missing;
 }
 
-// The message for a file that could not be opened for reading, from the host's error number.
+// The message for a file that could not be opened for reading, from the host's error number,
+// as the text record files give it.
 ErrorMessage openFailure(int error, char* path) {
     switch (error) {
         case ENOENT:
@@ -83,15 +84,21 @@ ErrorMessage openFailure(int error, char* path) {
         case ENOTDIR:
         case ELOOP:
             return ErrorMessage::PathNotFound;
-        case EACCES:
-        case EPERM:
+        case ENAMETOOLONG:
+            return ErrorMessage::BadFileNameOrNumber;
+        case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+        case EWOULDBLOCK:
+#endif
+        case EBUSY:
+        case ETXTBSY:
             return ErrorMessage::PermissionDenied;
         case EMFILE:
         case ENFILE:
             return ErrorMessage::TooManyFiles;
-        case ENAMETOOLONG:
-            return ErrorMessage::BadFileNameOrNumber;
-        default:
+        case ENOMEM:
+            return ErrorMessage::OutOfMemory;
+        default:  // EACCES, EPERM, EISDIR and the rest
             return ErrorMessage::PathFileAccessError;
     }
 }
