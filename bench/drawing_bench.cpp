@@ -10,6 +10,7 @@
 
 #include "block_layout.h"
 #include "machine.h"
+#include "platform/headless/headless_platform.h"
 #include "picture_writer.h"
 
 namespace pinwheel {
@@ -46,6 +47,7 @@ BENCHMARK(memcpyOfACard);
 void putOfACard(benchmark::State& state) {
     const auto action = static_cast<PutAction>(state.range(0));
     Platform platform;
+    headless::keepNoFrames(platform);  // the put's own work, not the headless record of frames
     Machine machine(platform);
     machine.setScreenMode(13);
     const std::vector<std::uint16_t> card = cardBlock();

@@ -23,7 +23,7 @@ struct Platform::State {
     std::vector<ScriptedEvent> script;  // kept in order of time, stable for equal times
     std::size_t nextScripted = 0;
 
-    bool keepAllFrames = false;
+    enum class FrameRecord { Last, All, None } frameRecord = FrameRecord::Last;
     std::vector<headless::PresentedFrame> frames;
     headless::PresentedFrame last;
     bool hasLast = false;
@@ -84,6 +84,10 @@ bool Platform::nextEvent(InputEvent& event) {
 
 void Platform::present(const Frame& frame) {
     State& state = *state_;
+    ++state.presentCount;
+    if (state.frameRecord == State::FrameRecord::None) {
+        return;
+    }
     if (state.hasLast) {
         state.answerRequestsBefore(state.now);
     }
@@ -93,8 +97,7 @@ void Platform::present(const Frame& frame) {
     state.last.pixels.assign(frame.pixels.begin(), frame.pixels.end());
     std::copy(frame.palette.begin(), frame.palette.end(), state.last.palette.begin());
     state.hasLast = true;
-    ++state.presentCount;
-    if (state.keepAllFrames) {
+    if (state.frameRecord == State::FrameRecord::All) {
         state.frames.push_back(state.last);
     }
 }
@@ -133,7 +136,13 @@ void scriptWindowClose(Platform& platform, Nanoseconds at) {
     script(platform, at, {InputKind::WindowClosed, {}});
 }
 
-void keepAllFrames(Platform& platform) { platform.state().keepAllFrames = true; }
+void keepAllFrames(Platform& platform) {
+    platform.state().frameRecord = Platform::State::FrameRecord::All;
+}
+
+void keepNoFrames(Platform& platform) {
+    platform.state().frameRecord = Platform::State::FrameRecord::None;
+}
 
 std::span<const PresentedFrame> presentedFrames(Platform& platform) {
     return platform.state().frames;

@@ -29,8 +29,10 @@ struct Silence {
 void scriptKey(Platform& platform, Nanoseconds at, KeyPress key);
 void scriptWindowClose(Platform& platform, Nanoseconds at);
 
-// By default only the last frame is kept; tests that look at a sequence keep them all.
+// By default only the last frame is kept; tests that look at a sequence keep them all, and
+// benchmarks that measure the machine's own work keep none (presents are only counted).
 void keepAllFrames(Platform& platform);
+void keepNoFrames(Platform& platform);
 std::span<const PresentedFrame> presentedFrames(Platform& platform);
 const PresentedFrame* lastFrame(Platform& platform);
 std::size_t presentCount(Platform& platform);
