@@ -8,6 +8,7 @@ Machine::Machine(Platform& platform)
     : platform_(platform), refreshInterval_(platform.refreshInterval()) {
     emulatedTime_ = platform_.now();
     nextSync_ = emulatedTime_;
+    lastPresent_ = emulatedTime_ - refreshInterval_;  // the first change shows at once
 }
 
 Machine::OperationScope::OperationScope(Machine& machine, Operation operation,
