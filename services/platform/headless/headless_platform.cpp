@@ -51,10 +51,12 @@ struct Platform::State {
 
 // Room for the records of a long run, so that recording allocates nothing while a program runs.
 constexpr std::size_t recordedTonesReserved = 1 << 16;
+constexpr std::size_t largestFrameBytes = 640 * 200;  // the text console
 
 Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<State>()) {
     state_->startTimeOfDay = options.startTimeOfDay;
     state_->tones.reserve(recordedTonesReserved);
+    state_->last.pixels.reserve(largestFrameBytes);
 }
 
 Platform::~Platform() = default;
