@@ -10,8 +10,8 @@
 
 #include "block_layout.h"
 #include "machine.h"
-#include "platform/headless/headless_platform.h"
 #include "picture_writer.h"
+#include "platform/headless/headless_platform.h"
 
 namespace pinwheel {
 namespace {

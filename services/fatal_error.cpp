@@ -50,6 +50,8 @@ std::string FatalError::placeText() const {
     return text;
 }
 
-const char* FatalError::what() const noexcept { return messageText(message_).data(); }
+const char* FatalError::what() const noexcept {
+    return messageText(message_).data();
+}
 
 }  // namespace pinwheel

@@ -35,7 +35,7 @@ std::string_view messageText(ErrorMessage message);
 // defaulted last argument, `Caller caller = Caller::current()`. (The compiler builtins behind it
 // are what std::source_location is made of, and both g++ and clang have them.)
 class Caller {
-public:
+  public:
     constexpr Caller() = default;
 
     static constexpr Caller current(const char* file = __builtin_FILE(),
@@ -46,7 +46,7 @@ public:
     constexpr const char* file_name() const { return file_; }
     constexpr unsigned line() const { return line_; }
 
-private:
+  private:
     constexpr Caller(const char* file, unsigned line) : file_(file), line_(line) {}
 
     const char* file_ = "";
@@ -54,7 +54,7 @@ private:
 };
 
 class FatalError : public std::exception {
-public:
+  public:
     FatalError(ErrorMessage message, std::string_view operation, Caller caller);
 
     ErrorMessage message() const { return message_; }
@@ -66,7 +66,7 @@ public:
 
     const char* what() const noexcept override;
 
-private:
+  private:
     ErrorMessage message_;
     std::string_view operation_;
     Caller caller_;

@@ -44,7 +44,8 @@ std::string Machine::pollKey(Caller caller) {
 
 std::string Machine::clockText(Caller caller) {
     OperationScope scope(*this, Operation::ClockText, caller);
-    const std::int64_t hundredthsOfDay = (timeOfDay() % nanosecondsPerDay) / nanosecondsPerHundredth;
+    const std::int64_t hundredthsOfDay =
+        (timeOfDay() % nanosecondsPerDay) / nanosecondsPerHundredth;
     std::int64_t seconds = hundredthsOfDay / 100;
     if (hundredthsOfDay % 100 >= 50) {
         ++seconds;  // the text turns at the middle of each second; 23:59:59.50 reads 24:00:00

@@ -11,8 +11,7 @@ Machine::Machine(Platform& platform)
     lastPresent_ = emulatedTime_ - refreshInterval_;  // the first change shows at once
 }
 
-Machine::OperationScope::OperationScope(Machine& machine, Operation operation,
-                                        const Caller& caller)
+Machine::OperationScope::OperationScope(Machine& machine, Operation operation, const Caller& caller)
     : machine_(machine) {
     if (machine.operationDepth_++ == 0) {
         machine.currentOperation_ = operation;
@@ -22,7 +21,9 @@ Machine::OperationScope::OperationScope(Machine& machine, Operation operation,
     machine.charge(costOf(operation).perCall);
 }
 
-Machine::OperationScope::~OperationScope() { --machine_.operationDepth_; }
+Machine::OperationScope::~OperationScope() {
+    --machine_.operationDepth_;
+}
 
 void Machine::fail(ErrorMessage message) {
     throw FatalError(message, costOf(currentOperation_).name, currentCaller_);
@@ -34,6 +35,8 @@ void Machine::requireGraphicsMode() {
     }
 }
 
-void Machine::endProgram() { throw ProgramEnd{0}; }
+void Machine::endProgram() {
+    throw ProgramEnd{0};
+}
 
 }  // namespace pinwheel

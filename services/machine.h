@@ -36,10 +36,10 @@ enum class ItemKind { Number, Text };
 
 // An item printed through a template or written as a record: a number or a text.
 class Item {
-public:
+  public:
     template <typename Number>
-        requires std::integral<Number> || std::floating_point<Number>
-    Item(Number number) : value_(static_cast<double>(number)) {}
+    requires std::integral<Number> || std::floating_point<Number> Item(Number number)
+        : value_(static_cast<double>(number)) {}
     Item(std::string_view text) : value_(text) {}
     Item(const char* text) : value_(std::string_view(text)) {}
     Item(const std::string& text) : value_(std::string_view(text)) {}
@@ -48,7 +48,7 @@ public:
     double number() const { return std::get<double>(value_); }
     std::string_view text() const { return std::get<std::string_view>(value_); }
 
-private:
+  private:
     std::variant<double, std::string_view> value_;
 };
 
@@ -60,7 +60,7 @@ struct LineItem {
 };
 
 class Machine {
-public:
+  public:
     explicit Machine(Platform& platform);
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
@@ -148,17 +148,17 @@ public:
     }
     Platform& platform() { return platform_; }
 
-private:
+  private:
     // Each public operation opens one scope: it counts the call, charges its cost and names the
     // place a failure is reported at (the outermost operation, for one that calls others).
     class OperationScope {
-    public:
+      public:
         OperationScope(Machine& machine, Operation operation, const Caller& caller);
         ~OperationScope();
         OperationScope(const OperationScope&) = delete;
         OperationScope& operator=(const OperationScope&) = delete;
 
-    private:
+      private:
         Machine& machine_;
     };
 

@@ -18,7 +18,9 @@ inline double roundHalfEven(double value) {
 }
 
 // Nearest whole number, halves away from zero: 2.5 gives 3, -2.5 gives -3.
-inline double roundHalfAwayFromZero(double value) { return std::round(value); }
+inline double roundHalfAwayFromZero(double value) {
+    return std::round(value);
+}
 
 // The low 16 bits of a whole number, read as a signed 16-bit number.
 constexpr std::int16_t lowSigned16(std::int64_t value) {
@@ -28,7 +30,7 @@ constexpr std::int16_t lowSigned16(std::int64_t value) {
 // A whole value taken from what a program passes: an integer as it is, a float rounded halves to
 // even. Values beyond the 64-bit range are clamped to it (only the low bits are ever used).
 template <typename Number>
-    requires std::integral<Number> || std::floating_point<Number>
+requires std::integral<Number> || std::floating_point<Number>
 constexpr std::int64_t wholeFrom(Number value) {
     if constexpr (std::integral<Number>) {
         return static_cast<std::int64_t>(value);
@@ -46,14 +48,14 @@ constexpr std::int64_t wholeFrom(Number value) {
 
 // A screen coordinate: a signed 16-bit whole number, from an integer or a float.
 class Coordinate {
-public:
+  public:
     template <typename Number>
-        requires std::integral<Number> || std::floating_point<Number>
+    requires std::integral<Number> || std::floating_point<Number>
     constexpr Coordinate(Number value) : value_(lowSigned16(wholeFrom(value))) {}
 
     constexpr int value() const { return value_; }
 
-private:
+  private:
     std::int16_t value_;
 };
 
@@ -64,15 +66,14 @@ struct Point {
 
 // A colour argument: any whole number; its low 8 bits are the palette index drawn.
 class Colour {
-public:
+  public:
     template <typename Number>
-        requires std::integral<Number> || std::floating_point<Number>
-    constexpr Colour(Number value)
-        : index_(static_cast<std::uint8_t>(wholeFrom(value) & 0xFF)) {}
+    requires std::integral<Number> || std::floating_point<Number>
+    constexpr Colour(Number value) : index_(static_cast<std::uint8_t>(wholeFrom(value) & 0xFF)) {}
 
     constexpr std::uint8_t index() const { return index_; }
 
-private:
+  private:
     std::uint8_t index_;
 };
 

@@ -82,7 +82,7 @@ inline constexpr std::array<OperationCost, operationCount> operationCosts = {{
     {"printFormatted", 60'000, 25'000},  // the template walk and number conversion
     {"charText", 6'000, 0},
     {"readLine", 50'000, 25'000},
-    {"pollKey", 25'000, 0},  // a keyboard BIOS call and a new string
+    {"pollKey", 25'000, 0},    // a keyboard BIOS call and a new string
     {"clockText", 50'000, 0},  // a DOS time call and three number conversions
     {"seedRandom", 20'000, 0},
     {"nextRandom", 28'000, 0},

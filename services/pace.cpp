@@ -92,6 +92,8 @@ void Machine::present() {
         {TextConsole::pixelWidth, TextConsole::pixelHeight, consolePixels_, defaultPalette()});
 }
 
-Nanoseconds Machine::timeOfDay() const { return platform_.timeOfDayAtStart() + emulatedTime_; }
+Nanoseconds Machine::timeOfDay() const {
+    return platform_.timeOfDayAtStart() + emulatedTime_;
+}
 
 }  // namespace pinwheel

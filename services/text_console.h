@@ -10,7 +10,7 @@
 namespace pinwheel {
 
 class TextConsole {
-public:
+  public:
     static constexpr int columns = 80;
     static constexpr int rows = 25;
     static constexpr int pixelWidth = 8 * columns;
@@ -31,7 +31,7 @@ public:
     // Draws the console as palette indices 0..15 into `pixels` (pixelWidth × pixelHeight).
     void render(std::array<std::uint8_t, pixelWidth * pixelHeight>& pixels) const;
 
-private:
+  private:
     struct Cell {
         std::uint8_t character = ' ';
         std::uint8_t colour = 7;

@@ -20,19 +20,37 @@ void* allocate(std::size_t size) {
 
 }  // namespace
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
 
 namespace pinwheel::testing {
 
-AllocationCounter::AllocationCounter() : start_(allocations) { ++counting; }
+AllocationCounter::AllocationCounter() : start_(allocations) {
+    ++counting;
+}
 
-AllocationCounter::~AllocationCounter() { --counting; }
+AllocationCounter::~AllocationCounter() {
+    --counting;
+}
 
-std::size_t AllocationCounter::count() const { return allocations - start_; }
+std::size_t AllocationCounter::count() const {
+    return allocations - start_;
+}
 
 }  // namespace pinwheel::testing

@@ -8,7 +8,7 @@
 namespace pinwheel::testing {
 
 class AllocationCounter {
-public:
+  public:
     AllocationCounter();
     ~AllocationCounter();
     AllocationCounter(const AllocationCounter&) = delete;
@@ -16,7 +16,7 @@ public:
 
     std::size_t count() const;
 
-private:
+  private:
     std::size_t start_;
 };
 

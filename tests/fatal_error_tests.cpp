@@ -34,7 +34,7 @@ TEST(ErrorMessages, HaveTheSystemsOwnTexts) {
 }
 
 class FatalErrorTest : public MachineTest {
-protected:
+  protected:
     // Runs `steps` as a program's main procedure and answers its exit status.
     template <typename Steps>
     int run(Steps steps) {

@@ -10,8 +10,7 @@ namespace {
 constexpr Nanoseconds ms = nanosecondsPerMillisecond;
 
 Nanoseconds timeOfDay(int hours, int minutes, int seconds, int hundredths) {
-    return ((hours * 60 + minutes) * 60 + seconds) * nanosecondsPerSecond +
-           hundredths * 10 * ms;
+    return ((hours * 60 + minutes) * 60 + seconds) * nanosecondsPerSecond + hundredths * 10 * ms;
 }
 
 std::string keyText(std::initializer_list<int> codes) {
@@ -36,7 +35,7 @@ TEST(KeyBuffer, KeepsFifteenKeysOldestFirstAndDropsTheRest) {
 }
 
 class PollKeyTest : public MachineTest {
-protected:
+  protected:
     std::string pollUntilKey() {
         for (int poll = 0; poll < 10'000; ++poll) {
             std::string key = machine.pollKey();
@@ -136,8 +135,8 @@ TEST(ClockText, FollowsTheEmulatedClockAndTurnsAtTheMiddleOfEachSecond) {
     }
     EXPECT_EQ(previous, "08:00:03");
     for (std::size_t change = 0; change < changes.size(); ++change) {
-        const Nanoseconds turn = static_cast<Nanoseconds>(change) * nanosecondsPerSecond +
-                                 nanosecondsPerSecond / 2;
+        const Nanoseconds turn =
+            static_cast<Nanoseconds>(change) * nanosecondsPerSecond + nanosecondsPerSecond / 2;
         EXPECT_GE(changes[change], turn);
         EXPECT_LT(changes[change], turn + ms);
     }
@@ -152,15 +151,15 @@ TEST(WaitKeyOrTime, LastsEighteenTicksASecondAndOneMoreEachFifthSecond) {
         Platform platform({.startTimeOfDay = 7 * nanosecondsPerSecond});
         Machine machine(platform);
         const Nanoseconds start = machine.emulatedTime();
-        const double startTicks = static_cast<double>(7 * nanosecondsPerSecond) /
-                                  clockTickNanoseconds;
+        const double startTicks =
+            static_cast<double>(7 * nanosecondsPerSecond) / clockTickNanoseconds;
         machine.waitKeyOrTime(seconds);
         const double endTicks =
             static_cast<double>(7 * nanosecondsPerSecond + machine.emulatedTime()) /
             clockTickNanoseconds;
         EXPECT_NEAR(endTicks, std::floor(startTicks) + ticks, 1e-6) << seconds << " s";
-        const double periods = static_cast<double>(machine.emulatedTime() - start) /
-                               clockTickNanoseconds;
+        const double periods =
+            static_cast<double>(machine.emulatedTime() - start) / clockTickNanoseconds;
         EXPECT_GT(periods, ticks - 1) << seconds << " s";
         EXPECT_LE(periods, ticks + 0.01) << seconds << " s";
     }

@@ -13,7 +13,7 @@
 namespace pinwheel::testing {
 
 class MachineTest : public ::testing::Test {
-protected:
+  protected:
     Platform platform;
     Machine machine{platform};
 
@@ -57,14 +57,14 @@ protected:
 };
 
 // The message of the FatalError that `statement` throws.
-#define EXPECT_FATAL(statement, expectedMessage)                         \
-    do {                                                                 \
-        try {                                                            \
-            statement;                                                   \
-            ADD_FAILURE() << "no fatal error from " #statement;          \
-        } catch (const ::pinwheel::FatalError& error) {                  \
-            EXPECT_EQ(error.message(), expectedMessage) << #statement;   \
-        }                                                                \
+#define EXPECT_FATAL(statement, expectedMessage)                       \
+    do {                                                               \
+        try {                                                          \
+            statement;                                                 \
+            ADD_FAILURE() << "no fatal error from " #statement;        \
+        } catch (const ::pinwheel::FatalError& error) {                \
+            EXPECT_EQ(error.message(), expectedMessage) << #statement; \
+        }                                                              \
     } while (false)
 
 }  // namespace pinwheel::testing

@@ -38,10 +38,22 @@ std::array<Rgb, 24> walkRing(int high, int low, std::array<int, 3> steps) {
 
 TEST(DefaultPalette, EveryEntryFollowsTheConstructionRule) {
     const Palette& palette = defaultPalette();
-    const std::array<Rgb, 16> standard = {{{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-                                           {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-                                           {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-                                           {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}}};
+    const std::array<Rgb, 16> standard = {{{0, 0, 0},
+                                           {0, 0, 42},
+                                           {0, 42, 0},
+                                           {0, 42, 42},
+                                           {42, 0, 0},
+                                           {42, 0, 42},
+                                           {42, 21, 0},
+                                           {42, 42, 42},
+                                           {21, 21, 21},
+                                           {21, 21, 63},
+                                           {21, 63, 21},
+                                           {21, 63, 63},
+                                           {63, 21, 21},
+                                           {63, 21, 63},
+                                           {63, 63, 21},
+                                           {63, 63, 63}}};
     const std::array<int, 16> greys = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
     for (int entry = 0; entry < 16; ++entry) {
         EXPECT_EQ(entryOf(palette, entry), standard[entry]) << "entry " << entry;
@@ -127,7 +139,9 @@ TEST_F(PalettePortTest, SettingTheWriteIndexStartsAgainAtRed) {
 
 class ScreenModeTest : public MachineTest {};
 
-TEST_F(ScreenModeTest, ProgramsStartOnTheTextConsole) { EXPECT_EQ(machine.screenMode(), 0); }
+TEST_F(ScreenModeTest, ProgramsStartOnTheTextConsole) {
+    EXPECT_EQ(machine.screenMode(), 0);
+}
 
 TEST_F(ScreenModeTest, EnteringModeThirteenFromTheConsoleClearsAndLoadsTheDefaultPalette) {
     enterGraphicsMode();

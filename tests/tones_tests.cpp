@@ -7,13 +7,18 @@ namespace pinwheel::testing {
 namespace {
 
 class TonesTest : public MachineTest {
-protected:
+  protected:
     std::span<const Tone> tones() { return headless::scheduledTones(platform); }
 };
 
 TEST_F(TonesTest, LengthsInSoundTicksFollowTheClockTicksGiven) {
-    const std::array<std::pair<float, int>, 7> cases = {
-        {{0.25f, 9}, {2.0f, 66}, {10.0f, 330}, {1.0f, 33}, {0.5f, 16}, {0.1f, 3}, {65535.0f, 65535}}};
+    const std::array<std::pair<float, int>, 7> cases = {{{0.25f, 9},
+                                                         {2.0f, 66},
+                                                         {10.0f, 330},
+                                                         {1.0f, 33},
+                                                         {0.5f, 16},
+                                                         {0.1f, 3},
+                                                         {65535.0f, 65535}}};
     for (const auto& [clockTicks, soundTicks] : cases) {
         machine.playTone(440, clockTicks);
         EXPECT_EQ(tones().back().lengthInSoundTicks, soundTicks) << clockTicks << " clock ticks";

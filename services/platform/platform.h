@@ -49,13 +49,13 @@ struct Tone {
     Nanoseconds start = 0;
     Nanoseconds end = 0;
     int lengthInSoundTicks = 0;
-    int requestedHz = 0;      // what the program asked for; 0 is silence
-    double speakerHz = 0.0;   // what the speaker's divider makes of it; 0 is silence
+    int requestedHz = 0;     // what the program asked for; 0 is silence
+    double speakerHz = 0.0;  // what the speaker's divider makes of it; 0 is silence
 };
 
 enum class WakeOn {
-    Deadline,          // sleep the whole time
-    DeadlineOrInput,   // return early when an input event is waiting
+    Deadline,         // sleep the whole time
+    DeadlineOrInput,  // return early when an input event is waiting
 };
 
 struct PlatformOptions {
@@ -65,7 +65,7 @@ struct PlatformOptions {
 };
 
 class Platform {
-public:
+  public:
     explicit Platform(const PlatformOptions& options = {});
     ~Platform();
     Platform(const Platform&) = delete;
@@ -101,7 +101,7 @@ public:
     struct State;
     State& state() { return *state_; }
 
-private:
+  private:
     std::unique_ptr<State> state_;
 };
 

@@ -61,9 +61,13 @@ Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<Sta
 
 Platform::~Platform() = default;
 
-Nanoseconds Platform::now() { return state_->now; }
+Nanoseconds Platform::now() {
+    return state_->now;
+}
 
-Nanoseconds Platform::timeOfDayAtStart() const { return state_->startTimeOfDay; }
+Nanoseconds Platform::timeOfDayAtStart() const {
+    return state_->startTimeOfDay;
+}
 
 void Platform::sleepUntil(Nanoseconds deadline, WakeOn wake) {
     State& state = *state_;
@@ -104,17 +108,29 @@ void Platform::present(const Frame& frame) {
     }
 }
 
-Nanoseconds Platform::refreshInterval() const { return headlessRefreshInterval; }
+Nanoseconds Platform::refreshInterval() const {
+    return headlessRefreshInterval;
+}
 
-void Platform::scheduleTone(const Tone& tone) { state_->tones.push_back(tone); }
+void Platform::scheduleTone(const Tone& tone) {
+    state_->tones.push_back(tone);
+}
 
-void Platform::silenceTones(Nanoseconds from) { state_->silences.push_back({from}); }
+void Platform::silenceTones(Nanoseconds from) {
+    state_->silences.push_back({from});
+}
 
-void Platform::writeConsole(std::string_view text, int) { state_->console += text; }
+void Platform::writeConsole(std::string_view text, int) {
+    state_->console += text;
+}
 
-bool Platform::canReadKeys() { return state_->nextScripted < state_->script.size(); }
+bool Platform::canReadKeys() {
+    return state_->nextScripted < state_->script.size();
+}
 
-void Platform::releaseDisplay() { state_->displayReleased = true; }
+void Platform::releaseDisplay() {
+    state_->displayReleased = true;
+}
 
 namespace headless {
 
@@ -154,7 +170,9 @@ const PresentedFrame* lastFrame(Platform& platform) {
     return platform.state().hasLast ? &platform.state().last : nullptr;
 }
 
-std::size_t presentCount(Platform& platform) { return platform.state().presentCount; }
+std::size_t presentCount(Platform& platform) {
+    return platform.state().presentCount;
+}
 
 void requestFrameAt(Platform& platform, Nanoseconds at) {
     platform.state().pendingRequests.push_back(at);
@@ -173,13 +191,21 @@ std::span<const PresentedFrame> requestedFrames(Platform& platform) {
     return platform.state().requested;
 }
 
-std::span<const Tone> scheduledTones(Platform& platform) { return platform.state().tones; }
+std::span<const Tone> scheduledTones(Platform& platform) {
+    return platform.state().tones;
+}
 
-std::span<const Silence> silences(Platform& platform) { return platform.state().silences; }
+std::span<const Silence> silences(Platform& platform) {
+    return platform.state().silences;
+}
 
-std::string_view consoleOutput(Platform& platform) { return platform.state().console; }
+std::string_view consoleOutput(Platform& platform) {
+    return platform.state().console;
+}
 
-bool displayReleased(Platform& platform) { return platform.state().displayReleased; }
+bool displayReleased(Platform& platform) {
+    return platform.state().displayReleased;
+}
 
 }  // namespace headless
 
