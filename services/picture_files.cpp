@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "block_layout.h"
+#include "file_errors.h"
 #include "machine.h"
 
 namespace pinwheel {
@@ -62,47 +63,6 @@ ReadOutcome readFully(int descriptor, std::span<std::uint8_t> bytes) {
     return ReadOutcome::Complete;
 }
 
-// Whether the folder part of a path that could not be opened is missing (or not a folder).
-bool folderMissing(char* path) {
-    char* slash = std::strrchr(path, '/');
-    if (slash == nullptr || slash == path) {
-        return false;
-    }
-    *slash = '\0';
-    struct stat status {};
-    const bool missing = ::stat(path, &status) != 0 || !S_ISDIR(status.st_mode);
-    *slash = '/';
-    return missing;
-}
-
-// The message for a file that could not be opened for reading, from the host's error number,
-// as the text record files give it.
-ErrorMessage openFailure(int error, char* path) {
-    switch (error) {
-        case ENOENT:
-            return folderMissing(path) ? ErrorMessage::PathNotFound : ErrorMessage::FileNotFound;
-        case ENOTDIR:
-        case ELOOP:
-            return ErrorMessage::PathNotFound;
-        case ENAMETOOLONG:
-            return ErrorMessage::BadFileNameOrNumber;
-        case EAGAIN:
-#if EWOULDBLOCK != EAGAIN
-        case EWOULDBLOCK:
-#endif
-        case EBUSY:
-        case ETXTBSY:
-            return ErrorMessage::PermissionDenied;
-        case EMFILE:
-        case ENFILE:
-            return ErrorMessage::TooManyFiles;
-        case ENOMEM:
-            return ErrorMessage::OutOfMemory;
-        default:  // EACCES, EPERM, EISDIR and the rest
-            return ErrorMessage::PathFileAccessError;
-    }
-}
-
 }  // namespace
 
 void Machine::loadPicture(std::string_view fileName, std::span<std::uint16_t> array,
@@ -118,7 +78,7 @@ void Machine::loadPicture(std::string_view fileName, std::span<std::uint16_t> ar
     // Not blocking keeps a named pipe from holding up the open; a regular file reads as usual.
     OpenFile file(::open(path.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.descriptor() < 0) {
-        fail(openFailure(errno, path.data()));
+        fail(fileErrorMessage(errno, FileStep::Opening, fileName));
     }
     struct stat status {};
     if (::fstat(file.descriptor(), &status) != 0 || !S_ISREG(status.st_mode)) {

@@ -9,12 +9,11 @@
 #include <cstdlib>
 #include <new>
 
+#include "file_errors.h"
+
 namespace pinwheel {
 
 namespace {
-
-// What was being done when a system call failed: the same errno means different things.
-enum class Step { Opening, Creating, Transferring };
 
 [[noreturn]] void failWith(ErrorMessage message) {
     throw ChannelError{message};
@@ -37,48 +36,6 @@ std::string baseNameOf(const std::string& name) {
 bool isDirectory(const std::string& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-// The message for a failed system call on `name`. A missing file is "File not found" only when
-// the directory it should be in exists.
-ErrorMessage messageFor(int error, Step step, const std::string& name) {
-    switch (error) {
-        case ENOENT:
-            return isDirectory(directoryOf(name)) ? ErrorMessage::FileNotFound
-                                                  : ErrorMessage::PathNotFound;
-        case ENOTDIR:
-        case ELOOP:
-            return ErrorMessage::PathNotFound;
-        case ENAMETOOLONG:
-            return ErrorMessage::BadFileNameOrNumber;
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-        case EROFS:
-            return ErrorMessage::PathFileAccessError;
-        case EAGAIN:
-#if EWOULDBLOCK != EAGAIN
-        case EWOULDBLOCK:
-#endif
-        case EBUSY:
-        case ETXTBSY:
-            return ErrorMessage::PermissionDenied;
-        case EMFILE:
-        case ENFILE:
-        case EMLINK:
-            return ErrorMessage::TooManyFiles;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            // Creating, the directory cannot take another entry; later, the data does not fit.
-            return step == Step::Creating ? ErrorMessage::TooManyFiles : ErrorMessage::DiskFull;
-        case ENOMEM:
-            return ErrorMessage::OutOfMemory;
-        case EIO:
-        default:
-            return step == Step::Transferring ? ErrorMessage::DeviceIoError
-                                              : ErrorMessage::PathFileAccessError;
-    }
 }
 
 void closeDescriptor(int& descriptor) {
@@ -144,7 +101,7 @@ void writeAll(int descriptor, std::string_view bytes) {
             if (errno == EINTR) {
                 continue;
             }
-            failWith(messageFor(errno, Step::Transferring, {}));
+            failWith(fileErrorMessage(errno, FileStep::Transferring, ""));
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
@@ -175,7 +132,7 @@ std::string temporaryTemplateFor(const std::string& finalPath) {
 std::string absolutePathOf(const std::string& name) {
     char* const directory = ::realpath(directoryOf(name).c_str(), nullptr);
     if (directory == nullptr) {
-        failWith(messageFor(errno, Step::Opening, name));
+        failWith(fileErrorMessage(errno, FileStep::Opening, name));
     }
     std::string path(directory);
     std::free(directory);
@@ -241,7 +198,7 @@ void TextChannels::openForReading(Channel& channel, const std::string& name) {
     // Non-blocking, so that a named pipe cannot hang the open; it is refused below.
     int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (descriptor < 0) {
-        failWith(messageFor(errno, Step::Opening, name));
+        failWith(fileErrorMessage(errno, FileStep::Opening, name));
     }
     try {
         struct stat status {};
@@ -272,7 +229,7 @@ void TextChannels::openForWriting(Channel& channel, const std::string& name) {
     struct stat status {};
     bool oldFileExists = ::lstat(name.c_str(), &status) == 0;
     if (!oldFileExists && errno != ENOENT) {
-        failWith(messageFor(errno, Step::Opening, name));
+        failWith(fileErrorMessage(errno, FileStep::Opening, name));
     }
     if (oldFileExists && S_ISLNK(status.st_mode)) {
         if (char* resolved = ::realpath(name.c_str(), nullptr)) {
@@ -303,7 +260,7 @@ void TextChannels::openForWriting(Channel& channel, const std::string& name) {
         // against other programs until the new file replaces it.
         oldDescriptor = ::open(finalPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (oldDescriptor < 0) {
-            failWith(messageFor(errno, Step::Opening, finalPath));
+            failWith(fileErrorMessage(errno, FileStep::Opening, finalPath));
         }
         try {
             lockOrFail(oldDescriptor, LOCK_EX);
@@ -318,7 +275,7 @@ void TextChannels::openForWriting(Channel& channel, const std::string& name) {
     if (descriptor < 0) {
         const int error = errno;
         closeDescriptor(oldDescriptor);
-        failWith(messageFor(error, Step::Creating, temporaryPath));
+        failWith(fileErrorMessage(error, FileStep::Creating, temporaryPath));
     }
     // The new file takes the old one's permissions and owner, or those of a newly made file.
     if (oldFileExists) {
@@ -386,15 +343,15 @@ void TextChannels::close(int channel) {
 void TextChannels::replaceOldFile(Channel& channel) {
     try {
         if (::fsync(channel.temporaryDescriptor) != 0 && errno != EINVAL && errno != EROFS) {
-            failWith(messageFor(errno, Step::Transferring, channel.temporaryPath));
+            failWith(fileErrorMessage(errno, FileStep::Transferring, channel.temporaryPath));
         }
         const int descriptor = channel.temporaryDescriptor;
         channel.temporaryDescriptor = -1;
         if (::close(descriptor) != 0 && errno != EINTR) {
-            failWith(messageFor(errno, Step::Transferring, channel.temporaryPath));
+            failWith(fileErrorMessage(errno, FileStep::Transferring, channel.temporaryPath));
         }
         if (::rename(channel.temporaryPath.c_str(), channel.finalPath.c_str()) != 0) {
-            failWith(messageFor(errno, Step::Transferring, channel.finalPath));
+            failWith(fileErrorMessage(errno, FileStep::Transferring, channel.finalPath));
         }
     } catch (const ChannelError&) {
         release(channel);
