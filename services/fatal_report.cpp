@@ -1,6 +1,5 @@
 // The fatal error report and the end of a program: files closed, display given back.
 
-#include <limits>
 #include <string>
 
 #include "machine.h"
@@ -32,8 +31,7 @@ void Machine::reportFatalError(const FatalError& error) {
         present();
         if (platform_.canReadKeys()) {
             keys_.clear();
-            while (!idleUntil(std::numeric_limits<Nanoseconds>::max(), WakeOn::DeadlineOrInput)) {
-            }
+            waitForKeyPress();
         }
     } catch (const FatalError&) {
         // Nothing more can be shown; the program ends all the same.

@@ -1,7 +1,6 @@
 // The keyboard poll, the clock text and the wait for a key or a number of seconds.
 
 #include <cmath>
-#include <limits>
 
 #include "machine.h"
 #include "sound_ticks.h"
@@ -62,8 +61,7 @@ std::string Machine::clockText(Caller caller) {
 void Machine::waitKeyOrTime(std::int32_t seconds, Caller caller) {
     OperationScope scope(*this, Operation::WaitKeyOrTime, caller);
     if (seconds <= 0 || seconds > longestTimedWaitSeconds) {
-        while (!idleUntil(std::numeric_limits<Nanoseconds>::max(), WakeOn::DeadlineOrInput)) {
-        }
+        waitForKeyPressOrEnd();
         return;
     }
     // Ticks are counted from midnight; the first one counted is the next to come.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <string>
 
 #include "line_split.h"
@@ -237,10 +236,7 @@ std::string Machine::LineEditor::edit() {
 KeyPress Machine::LineEditor::nextKey() {
     KeyPress key;
     while (!machine_.keys_.pop(key)) {
-        if (!machine_.platform_.canReadKeys()) {
-            throw ProgramEnd{0};  // no key can ever come to end the entry
-        }
-        machine_.idleUntil(std::numeric_limits<Nanoseconds>::max(), WakeOn::DeadlineOrInput);
+        machine_.waitForKeyPressOrEnd();
     }
     return key;
 }

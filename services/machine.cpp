@@ -26,7 +26,7 @@ Machine::OperationScope::~OperationScope() {
 }
 
 void Machine::fail(ErrorMessage message) {
-    throw FatalError(message, costOf(currentOperation_).name, currentCaller_);
+    throw failureInLastOperation(message);
 }
 
 void Machine::requireGraphicsMode() {

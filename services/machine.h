@@ -126,6 +126,12 @@ class Machine {
     // Program end: Esc in a turn, the end of a program's steps. Throws ProgramEnd.
     [[noreturn]] void endProgram();
 
+    // A failure that did not come from an operation's own checks (the host ran out of memory),
+    // placed at the operation called last.
+    FatalError failureInLastOperation(ErrorMessage message) const {
+        return FatalError(message, costOf(currentOperation_).name, currentCaller_);
+    }
+
     // The fatal error report: the message and place, "Hit any key to return to system", a key.
     void reportFatalError(const FatalError& error);
     // Files closed (kept, or abandoned after a fatal error), display given back; the exit status.
@@ -179,12 +185,18 @@ class Machine {
     // Lets the emulated clock reach `deadline`, sleeping meanwhile; with WakeOn::DeadlineOrInput
     // it returns at the first key that goes down. Answers whether a key ended it.
     bool idleUntil(Nanoseconds deadline, WakeOn wake);
-    void pumpEvents(bool& keyWentDown);
+    // Waits for the next key that goes down (keys already waiting do not count).
+    void waitForKeyPress();
+    // The same, but where no key can ever come (no window, no terminal) the program ends.
+    void waitForKeyPressOrEnd();
+    // Moves waiting input into the key buffer; answers whether a key went down.
+    bool pumpEvents();
     void presentIfDue(Nanoseconds realTime);
     void present();
     Nanoseconds timeOfDay() const;
 
-    // Surface writes: every pixel goes through these two, clipped to the screen.
+    // Single pixels and spans, clipped to the screen. Writers of whole blocks and glyph cells
+    // store into the surface directly; every writer sets surface_.changed.
     void setPixel(int x, int y, std::uint8_t colour) {
         if (x >= 0 && x < surfaceWidth && y >= 0 && y < surfaceHeight) {
             surface_.pixels[x + surfaceWidth * y] = colour;

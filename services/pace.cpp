@@ -2,6 +2,7 @@
 // it level with real time, and presentation of the surface from those sleeps.
 
 #include <algorithm>
+#include <limits>
 
 #include "machine.h"
 
@@ -23,8 +24,7 @@ constexpr Nanoseconds inputPollInterval = 2 * nanosecondsPerMillisecond;
 }  // namespace
 
 void Machine::synchronise() {
-    bool keyWentDown = false;
-    pumpEvents(keyWentDown);
+    pumpEvents();
     const Nanoseconds real = platform_.now();
     presentIfDue(real);
     if (emulatedTime_ - real > shortestSleep) {
@@ -38,7 +38,7 @@ void Machine::synchronise() {
 bool Machine::idleUntil(Nanoseconds deadline, WakeOn wake) {
     bool keyWentDown = false;
     for (;;) {
-        pumpEvents(keyWentDown);
+        keyWentDown = pumpEvents() || keyWentDown;
         const Nanoseconds real = platform_.now();
         if (keyWentDown && wake == WakeOn::DeadlineOrInput) {
             emulatedTime_ = std::max(emulatedTime_, std::min(real, deadline));
@@ -60,7 +60,20 @@ bool Machine::idleUntil(Nanoseconds deadline, WakeOn wake) {
     return false;
 }
 
-void Machine::pumpEvents(bool& keyWentDown) {
+void Machine::waitForKeyPress() {
+    while (!idleUntil(std::numeric_limits<Nanoseconds>::max(), WakeOn::DeadlineOrInput)) {
+    }
+}
+
+void Machine::waitForKeyPressOrEnd() {
+    if (!platform_.canReadKeys()) {
+        throw ProgramEnd{0};  // nothing could ever end the wait
+    }
+    waitForKeyPress();
+}
+
+bool Machine::pumpEvents() {
+    bool keyWentDown = false;
     InputEvent event;
     while (platform_.nextEvent(event)) {
         switch (event.kind) {
@@ -72,6 +85,7 @@ void Machine::pumpEvents(bool& keyWentDown) {
                 throw ProgramEnd{0};
         }
     }
+    return keyWentDown;
 }
 
 void Machine::presentIfDue(Nanoseconds realTime) {

@@ -110,6 +110,18 @@ TEST_F(FatalErrorTest, ClosingTheWindowDuringTheReportEndsIt) {
     EXPECT_LT(machine.emulatedTime(), 300 * ms);
 }
 
+TEST_F(FatalErrorTest, RunningOutOfMemoryIsReportedAtTheLastOperation) {
+    enterGraphicsMode();
+    machine.setTextColour(15);
+    const int status = run([&] {
+        machine.setCursor(10, 1);
+        throw std::bad_alloc();
+    });
+    EXPECT_NE(status, 0);
+    EXPECT_TRUE(rowShows(10, 1, "Out of memory in setCursor", 15));
+    EXPECT_TRUE(headless::displayReleased(platform));
+}
+
 TEST_F(FatalErrorTest, OrderlyEndsExitWithStatusZeroAndGiveTheDisplayBack) {
     EXPECT_EQ(run([&] { enterGraphicsMode(); }), 0);
     EXPECT_TRUE(headless::displayReleased(platform));

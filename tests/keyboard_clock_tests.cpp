@@ -181,5 +181,20 @@ TEST_F(WaitKeyOrTimeTest, AKeyAlreadyWaitingDoesNotShortenIt) {
     EXPECT_EQ(machine.pollKey(), "q");
 }
 
+TEST_F(WaitKeyOrTimeTest, WithoutALimitOnlyAKeyEndsIt) {
+    for (const std::int32_t seconds : {0, -3, 131'072}) {
+        Platform keyed;
+        Machine machine(keyed);
+        headless::scriptKey(keyed, 7000 * ms, {'k', 0});
+        machine.waitKeyOrTime(seconds);
+        EXPECT_GE(machine.emulatedTime(), 7000 * ms) << seconds;
+        EXPECT_LT(machine.emulatedTime(), 7003 * ms) << seconds;
+    }
+}
+
+TEST_F(WaitKeyOrTimeTest, WithoutALimitAndNoKeyToComeTheProgramEnds) {
+    EXPECT_THROW(machine.waitKeyOrTime(0), ProgramEnd);
+}
+
 }  // namespace
 }  // namespace pinwheel::testing

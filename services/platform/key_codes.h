@@ -24,7 +24,6 @@ inline constexpr std::uint8_t down = 80;
 inline constexpr std::uint8_t pageDown = 81;
 inline constexpr std::uint8_t insert = 82;
 inline constexpr std::uint8_t del = 83;
-inline constexpr std::uint8_t f1 = 59;
 inline constexpr std::uint8_t ctrlLeft = 115;
 inline constexpr std::uint8_t ctrlRight = 116;
 inline constexpr std::uint8_t ctrlEnd = 117;

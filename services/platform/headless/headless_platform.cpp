@@ -56,6 +56,7 @@ constexpr std::size_t largestFrameBytes = 640 * 200;  // the text console
 Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<State>()) {
     state_->startTimeOfDay = options.startTimeOfDay;
     state_->tones.reserve(recordedTonesReserved);
+    state_->silences.reserve(recordedTonesReserved);
     state_->last.pixels.reserve(largestFrameBytes);
 }
 
