@@ -28,12 +28,7 @@ void Machine::drawCircle(Point centre, float radius, std::optional<Colour> colou
     const int cy = centre.y.value();
     const std::uint8_t index = currentColour(colour);
     std::int64_t drawn = 0;
-    auto plot = [&](int x, int y) {
-        if (x >= 0 && x < surfaceWidth && y >= 0 && y < surfaceHeight) {
-            surface_.pixels[x + surfaceWidth * y] = index;
-            ++drawn;
-        }
-    };
+    auto plot = [&](int x, int y) { drawn += setPixel(x, y, index) ? 1 : 0; };
     int x = 0;
     int y = r;
     int decision = 1 - r;
@@ -58,9 +53,6 @@ void Machine::drawCircle(Point centre, float radius, std::optional<Colour> colou
             decision += 2 * x + 3;
         }
         ++x;
-    }
-    if (drawn > 0) {
-        surface_.changed = true;
     }
     chargeUnits(Operation::DrawCircle, drawn);
     lastX_ = cx;

@@ -60,12 +60,7 @@ std::int64_t Machine::lineWithoutCharge(int x1, int y1, int x2, int y2, std::uin
         return fillSpan(y1, x1, x2, colour);
     }
     std::int64_t drawn = 0;
-    auto plot = [&](int x, int y) {
-        if (x >= 0 && x <= lastColumn && y >= 0 && y <= lastRow) {
-            surface_.pixels[x + surfaceWidth * y] = colour;
-            ++drawn;
-        }
-    };
+    auto plot = [&](int x, int y) { drawn += setPixel(x, y, colour) ? 1 : 0; };
     if (dx > rise) {
         int term = 4 * rise - dx;
         int y = y1;
@@ -88,9 +83,6 @@ std::int64_t Machine::lineWithoutCharge(int x1, int y1, int x2, int y2, std::uin
             }
             term += 4 * dx;
         }
-    }
-    if (drawn > 0) {
-        surface_.changed = true;
     }
     return drawn;
 }

@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "file_names.h"
+
 namespace pinwheel {
 
 namespace {
-
-constexpr std::size_t longestPathBytes = 4096;  // the host's own limit, terminator included
 
 // Whether the directory part of `path` exists (a bare name lies in the current directory).
 bool directoryExists(std::string_view path) {

@@ -231,8 +231,7 @@ void Machine::printFormatted(std::string_view formatTemplate, std::initializer_l
         std::size_t pieceLength = 0;
         auto flush = [&] {
             const std::string_view text(piece.data(), pieceLength);
-            console_.write(text, textColour_);
-            platform_.writeConsole(text, textColour_);
+            writeToConsole(text);
             pieceLength = 0;
         };
         auto put = [&](char character) {
@@ -246,7 +245,6 @@ void Machine::printFormatted(std::string_view formatTemplate, std::initializer_l
             put('\n');
         }
         flush();
-        surface_.changed = true;
     }
     chargeUnits(Operation::PrintFormatted, printed);
 }

@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::size_t longestLine = 255;
 constexpr std::size_t tabWidth = 8;
-constexpr std::uint8_t bellCode = 7;
 constexpr std::uint8_t blankCode = ' ';
 constexpr std::string_view questionPrompt = "? ";
 constexpr std::string_view redoMessage = "Redo from start";
@@ -174,7 +173,7 @@ class Machine::LineEditor {
     void moveWordLeft();
     void moveWordRight();
     void changedFrom(std::size_t index) { changedFrom_ = std::min(changedFrom_, index); }
-    void bell() { machine_.printCharacter(bellCode); }
+    void bell() { machine_.ringBell(); }
 
     // The cell of the line's character `index`; the line scrolls up when it reaches below the
     // bottom row.
@@ -400,8 +399,7 @@ void Machine::LineEditor::showMark() {
     const int firstLine =
         mode_ == EditMode::Overwrite ? overwriteMarkFirstLine : insertMarkFirstLine;
     const auto colour = static_cast<std::uint8_t>(machine_.textColour_);
-    std::uint8_t* cell = &machine_.surface_.pixels[(markCell_.row - 1) * text_grid::cellRowBytes +
-                                                   (markCell_.column - 1) * text_grid::cellSize];
+    std::uint8_t* cell = text_grid::cellPixels(machine_.surface_, markCell_.row, markCell_.column);
     for (int line = 0; line < text_grid::cellSize; ++line) {
         std::uint8_t* pixels = cell + line * surfaceWidth;
         std::copy_n(pixels, text_grid::cellSize, &underMark_[line * text_grid::cellSize]);
@@ -415,8 +413,7 @@ void Machine::LineEditor::showMark() {
 }
 
 void Machine::LineEditor::hideMark() {
-    std::uint8_t* cell = &machine_.surface_.pixels[(markCell_.row - 1) * text_grid::cellRowBytes +
-                                                   (markCell_.column - 1) * text_grid::cellSize];
+    std::uint8_t* cell = text_grid::cellPixels(machine_.surface_, markCell_.row, markCell_.column);
     for (int line = 0; line < text_grid::cellSize; ++line) {
         std::copy_n(&underMark_[line * text_grid::cellSize], text_grid::cellSize,
                     cell + line * surfaceWidth);

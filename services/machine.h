@@ -197,11 +197,14 @@ class Machine {
 
     // Single pixels and spans, clipped to the screen. Writers of whole blocks and glyph cells
     // store into the surface directly; every writer sets surface_.changed.
-    void setPixel(int x, int y, std::uint8_t colour) {
-        if (x >= 0 && x < surfaceWidth && y >= 0 && y < surfaceHeight) {
-            surface_.pixels[x + surfaceWidth * y] = colour;
-            surface_.changed = true;
+    // Answers whether the pixel lies on the screen (and so was set).
+    bool setPixel(int x, int y, std::uint8_t colour) {
+        if (x < 0 || x >= surfaceWidth || y < 0 || y >= surfaceHeight) {
+            return false;
         }
+        surface_.pixels[x + surfaceWidth * y] = colour;
+        surface_.changed = true;
+        return true;
     }
     // Sets the pixels x1..x2 (either order) of row y that lie on the screen; answers how many.
     int fillSpan(int y, int x1, int x2, std::uint8_t colour);
@@ -215,6 +218,10 @@ class Machine {
 
     // Text internals (text.cpp).
     void printCharacter(std::uint8_t code);
+    // The bell of code 7 and of the line entry: a short tone.
+    void ringBell();
+    // Text on the console before mode 13: drawn there, and echoed to the terminal.
+    void writeToConsole(std::string_view text);
     void endLine();
     // The editing of one typed line (line_entry.cpp).
     class LineEditor;

@@ -12,6 +12,7 @@
 
 #include "block_layout.h"
 #include "file_errors.h"
+#include "file_names.h"
 #include "machine.h"
 
 namespace pinwheel {
@@ -20,7 +21,6 @@ namespace {
 
 constexpr std::size_t pictureHeaderBytes = 7;
 constexpr std::size_t lengthOffset = 5;
-constexpr std::size_t longestPathBytes = 4096;  // the host's own limit, terminator included
 
 // A file descriptor that is closed when the load ends, whichever way it ends.
 class OpenFile {
@@ -68,35 +68,32 @@ ReadOutcome readFully(int descriptor, std::span<std::uint8_t> bytes) {
 void Machine::loadPicture(std::string_view fileName, std::span<std::uint16_t> array,
                           std::size_t startWord, Caller caller) {
     OperationScope scope(*this, Operation::LoadPicture, caller);
-    std::array<char, longestPathBytes> path{};
-    if (fileName.empty() || fileName.size() >= path.size() ||
-        fileName.find('\0') != std::string_view::npos) {
+    if (!isUsableFileName(fileName)) {
         fail(ErrorMessage::BadFileNameOrNumber);
     }
+    std::array<char, longestPathBytes> path{};
     std::memcpy(path.data(), fileName.data(), fileName.size());
 
     // Not blocking keeps a named pipe from holding up the open; a regular file reads as usual.
+    // Every way out of the load closes the file, a failure's too, before it is reported.
     OpenFile file(::open(path.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.descriptor() < 0) {
         fail(fileErrorMessage(errno, FileStep::Opening, fileName));
     }
     struct stat status {};
     if (::fstat(file.descriptor(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        file.close();
         fail(ErrorMessage::PathFileAccessError);  // a folder, a device or a pipe
     }
 
     std::array<std::uint8_t, pictureHeaderBytes> header{};
     const ReadOutcome headerRead = readFully(file.descriptor(), header);
     if (headerRead != ReadOutcome::Complete) {
-        file.close();
         fail(headerRead == ReadOutcome::Failed ? ErrorMessage::DeviceIoError
                                                : ErrorMessage::BadFileMode);
     }
     const std::size_t length = readBlockWord(header, lengthOffset);
     const std::span<std::uint8_t> room = blockRoom(array, startWord);
     if (length > room.size()) {
-        file.close();
         fail(ErrorMessage::IllegalFunctionCall);  // the data would run past the array's end
     }
     const ReadOutcome dataRead = readFully(file.descriptor(), room.first(length));

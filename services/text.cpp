@@ -74,13 +74,10 @@ void Machine::printText(std::string_view text, LineEnd lineEnd, Caller caller) {
     OperationScope scope(*this, Operation::PrintText, caller);
     chargeUnits(Operation::PrintText, static_cast<std::int64_t>(text.size()));
     if (surface_.mode == DisplayMode::Text) {
-        console_.write(text, textColour_);
-        platform_.writeConsole(text, textColour_);
+        writeToConsole(text);
         if (lineEnd == LineEnd::Yes) {
-            console_.write("\n", textColour_);
-            platform_.writeConsole("\n", textColour_);
+            writeToConsole("\n");
         }
-        surface_.changed = true;
         return;
     }
     for (const char character : text) {
@@ -99,10 +96,20 @@ std::string Machine::charText(int code, Caller caller) {
     return std::string(1, static_cast<char>(code));
 }
 
+void Machine::ringBell() {
+    playTone(bellHz, bellClockTicks);
+}
+
+void Machine::writeToConsole(std::string_view text) {
+    console_.write(text, textColour_);
+    platform_.writeConsole(text, textColour_);
+    surface_.changed = true;
+}
+
 void Machine::printCharacter(std::uint8_t code) {
     switch (code) {
         case bell:
-            playTone(bellHz, bellClockTicks);
+            ringBell();
             return;
         case tab:
             do {

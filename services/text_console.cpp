@@ -56,10 +56,8 @@ void TextConsole::render(std::array<std::uint8_t, pixelWidth * pixelHeight>& pix
             const Cell& cell = cells_[row][column];
             const GlyphRows& rowsOfGlyph = glyph(cell.character);
             for (int line = 0; line < 8; ++line) {
-                std::uint8_t* out = &pixels[(8 * row + line) * pixelWidth + 8 * column];
-                for (int bit = 0; bit < 8; ++bit) {
-                    out[bit] = (rowsOfGlyph[line] & (0x80 >> bit)) ? cell.colour : 0;
-                }
+                expandGlyphLine(rowsOfGlyph[line], cell.colour,
+                                &pixels[(8 * row + line) * pixelWidth + 8 * column]);
             }
         }
     }

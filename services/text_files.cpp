@@ -10,6 +10,7 @@
 #include <new>
 
 #include "file_errors.h"
+#include "file_names.h"
 
 namespace pinwheel {
 
@@ -148,8 +149,73 @@ mode_t newFilePermissions() {
     return 0666 & ~mask;
 }
 
+// The file a write replaces: its full name (through a symbolic link, the file it names, so
+// that the link stays; held by its full name so the close finds it whatever the current
+// directory is then) and, when it exists already, its status.
+struct FileToReplace {
+    std::string path;
+    std::optional<struct stat> status;
+};
+
+FileToReplace findFileToReplace(const std::string& name) {
+    std::string path = name;
+    struct stat status {};
+    bool exists = ::lstat(name.c_str(), &status) == 0;
+    if (!exists && errno != ENOENT) {
+        failWith(fileErrorMessage(errno, FileStep::Opening, name));
+    }
+    if (exists && S_ISLNK(status.st_mode)) {
+        if (char* resolved = ::realpath(name.c_str(), nullptr)) {
+            path = resolved;
+            std::free(resolved);
+        }
+        exists = ::stat(path.c_str(), &status) == 0;
+    }
+    if (!exists && !isDirectory(directoryOf(path))) {
+        failWith(ErrorMessage::PathNotFound);
+    }
+    if (exists && !S_ISREG(status.st_mode)) {
+        failWith(ErrorMessage::PathFileAccessError);  // a directory, a device, a pipe
+    }
+    FileToReplace target{absolutePathOf(path), std::nullopt};
+    if (exists) {
+        target.status = status;
+    }
+    return target;
+}
+
+// Opens the old file for writing, to learn whether this program may write it, and holds it
+// locked against other programs until the new file replaces it.
+int lockOldFile(const std::string& path) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0) {
+        failWith(fileErrorMessage(errno, FileStep::Opening, path));
+    }
+    int held = descriptor;
+    try {
+        lockOrFail(held, LOCK_EX);
+    } catch (const ChannelError&) {
+        closeDescriptor(held);
+        throw;
+    }
+    return held;
+}
+
+// The new file takes the old one's permissions and owner, or those of a newly made file.
+void takePermissions(int descriptor, const std::optional<struct stat>& oldStatus) {
+    if (!oldStatus) {
+        ::fchmod(descriptor, newFilePermissions());
+        return;
+    }
+    ::fchmod(descriptor, oldStatus->st_mode & 07777);
+    if (::geteuid() == 0) {
+        [[maybe_unused]] const int ignored =
+            ::fchown(descriptor, oldStatus->st_uid, oldStatus->st_gid);
+    }
+}
+
 void checkFileName(std::string_view fileName) {
-    if (fileName.empty() || fileName.find('\0') != std::string_view::npos) {
+    if (!isUsableFileName(fileName)) {
         failWith(ErrorMessage::BadFileNameOrNumber);
     }
 }
@@ -224,72 +290,27 @@ void TextChannels::openForReading(Channel& channel, const std::string& name) {
 }
 
 void TextChannels::openForWriting(Channel& channel, const std::string& name) {
-    // The file to replace: through a symbolic link, the file it names, so that the link stays.
-    std::string finalPath = name;
-    struct stat status {};
-    bool oldFileExists = ::lstat(name.c_str(), &status) == 0;
-    if (!oldFileExists && errno != ENOENT) {
-        failWith(fileErrorMessage(errno, FileStep::Opening, name));
-    }
-    if (oldFileExists && S_ISLNK(status.st_mode)) {
-        if (char* resolved = ::realpath(name.c_str(), nullptr)) {
-            finalPath = resolved;
-            std::free(resolved);
-        }
-        oldFileExists = ::stat(finalPath.c_str(), &status) == 0;
-    }
-    if (!oldFileExists && !isDirectory(directoryOf(finalPath))) {
-        failWith(ErrorMessage::PathNotFound);
-    }
-    // Held by its full name, so that the close finds the directory whatever the current one is.
-    finalPath = absolutePathOf(finalPath);
-
+    const FileToReplace target = findFileToReplace(name);
     std::optional<FileIdentity> oldFile;
-    if (oldFileExists) {
-        if (!S_ISREG(status.st_mode)) {
-            failWith(ErrorMessage::PathFileAccessError);  // a directory, a device, a pipe
-        }
-        oldFile = FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                               static_cast<std::uint64_t>(status.st_ino)};
+    if (target.status) {
+        oldFile = FileIdentity{static_cast<std::uint64_t>(target.status->st_dev),
+                               static_cast<std::uint64_t>(target.status->st_ino)};
     }
-    refuseFileInUse(oldFile, finalPath, FileMode::Writing);
+    refuseFileInUse(oldFile, target.path, FileMode::Writing);
 
-    int oldDescriptor = -1;
-    if (oldFileExists) {
-        // Opened for writing to learn whether this program may write it, and held locked
-        // against other programs until the new file replaces it.
-        oldDescriptor = ::open(finalPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (oldDescriptor < 0) {
-            failWith(fileErrorMessage(errno, FileStep::Opening, finalPath));
-        }
-        try {
-            lockOrFail(oldDescriptor, LOCK_EX);
-        } catch (const ChannelError&) {
-            closeDescriptor(oldDescriptor);
-            throw;
-        }
-    }
-
-    std::string temporaryPath = temporaryTemplateFor(finalPath);
+    int oldDescriptor = target.status ? lockOldFile(target.path) : -1;
+    std::string temporaryPath = temporaryTemplateFor(target.path);
     const int descriptor = ::mkostemp(temporaryPath.data(), O_CLOEXEC);
     if (descriptor < 0) {
         const int error = errno;
         closeDescriptor(oldDescriptor);
         failWith(fileErrorMessage(error, FileStep::Creating, temporaryPath));
     }
-    // The new file takes the old one's permissions and owner, or those of a newly made file.
-    if (oldFileExists) {
-        ::fchmod(descriptor, status.st_mode & 07777);
-        if (::geteuid() == 0) {
-            [[maybe_unused]] const int ignored = ::fchown(descriptor, status.st_uid, status.st_gid);
-        }
-    } else {
-        ::fchmod(descriptor, newFilePermissions());
-    }
+    takePermissions(descriptor, target.status);
 
     channel.temporaryDescriptor = descriptor;
     channel.temporaryPath = std::move(temporaryPath);
-    channel.finalPath = std::move(finalPath);
+    channel.finalPath = target.path;
     channel.oldFileDescriptor = oldDescriptor;
     channel.file = oldFile;
     channel.state = State::Writing;

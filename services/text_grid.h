@@ -19,16 +19,18 @@ inline constexpr int textAreaBottom = 24;  // rows 1..24 scroll; row 25 lies out
 inline constexpr int cellSize = 8;
 inline constexpr int cellRowBytes = cellSize * surfaceWidth;
 
+// The top-left pixel of a cell.
+inline std::uint8_t* cellPixels(Surface& surface, int row, int column) {
+    return &surface.pixels[(row - 1) * cellRowBytes + (column - 1) * cellSize];
+}
+
 // All 64 pixels of the cell: the glyph's set pixels in `colour`, the others colour 0.
 inline void drawGlyph(Surface& surface, int row, int column, std::uint8_t code,
                       std::uint8_t colour) {
     const GlyphRows& glyphRows = glyph(code);
-    std::uint8_t* cell = &surface.pixels[(row - 1) * cellRowBytes + (column - 1) * cellSize];
+    std::uint8_t* cell = cellPixels(surface, row, column);
     for (int line = 0; line < cellSize; ++line) {
-        std::uint8_t* out = cell + line * surfaceWidth;
-        for (int bit = 0; bit < cellSize; ++bit) {
-            out[bit] = (glyphRows[line] & (0x80 >> bit)) ? colour : 0;
-        }
+        expandGlyphLine(glyphRows[line], colour, cell + line * surfaceWidth);
     }
     surface.changed = true;
 }
