@@ -72,7 +72,7 @@ struct KeyDownCase {
 };
 
 TEST(WindowKeys, KeysWithoutCharactersGiveTheirPcCodes) {
-    const std::array<KeyDownCase, 30> cases = {{
+    const std::array<KeyDownCase, 36> cases = {{
         {"Up", SDL_SCANCODE_UP, SDLK_UP, KMOD_NONE, KeyPress{0, 72}},
         {"Down", SDL_SCANCODE_DOWN, SDLK_DOWN, KMOD_NONE, KeyPress{0, 80}},
         {"Left", SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_NONE, KeyPress{0, 75}},
@@ -105,6 +105,13 @@ TEST(WindowKeys, KeysWithoutCharactersGiveTheirPcCodes) {
         // Ctrl+Alt is AltGr on many layouts, which types characters.
         {"Ctrl+Alt+Q", SDL_SCANCODE_Q, SDLK_q, KMOD_LCTRL | KMOD_RALT, std::nullopt},
         {"F11", SDL_SCANCODE_F11, SDLK_F11, KMOD_NONE, std::nullopt},
+        // Alt with a letter: the letter key's place on the PC keyboard.
+        {"Alt+A", SDL_SCANCODE_A, SDLK_a, KMOD_LALT, KeyPress{0, 30}},
+        {"Alt+Q", SDL_SCANCODE_Q, SDLK_q, KMOD_LALT, KeyPress{0, 16}},
+        {"Alt+M", SDL_SCANCODE_M, SDLK_m, KMOD_LALT, KeyPress{0, 50}},
+        {"AltGr+Q", SDL_SCANCODE_Q, SDLK_q, KMOD_RALT, std::nullopt},
+        {"Ctrl+\\", SDL_SCANCODE_BACKSLASH, SDLK_BACKSLASH, KMOD_LCTRL, KeyPress{28, 0}},
+        {"Ctrl+]", SDL_SCANCODE_RIGHTBRACKET, SDLK_RIGHTBRACKET, KMOD_LCTRL, KeyPress{29, 0}},
     }};
     for (const KeyDownCase& c : cases) {
         EXPECT_EQ(sdl::keyFromKeyDown(c.scancode, c.keycode, c.modifiers), c.wanted) << c.name;

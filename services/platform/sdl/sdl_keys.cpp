@@ -49,6 +49,16 @@ constexpr std::array<WindowKey, 10> keypadKeys = {{
     {SDL_SCANCODE_KP_PERIOD, PcKey::Delete},
 }};
 
+// The PC scan codes of the letter keys A..Z: the key's place on the board, not its letter.
+constexpr std::array<std::uint8_t, 26> letterScanCodes = {
+    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A..M
+    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N..Z
+};
+
+// Ctrl with these keys types the control characters 28 and 29.
+constexpr std::uint8_t ctrlBackslashCode = 28;
+constexpr std::uint8_t ctrlRightBracketCode = 29;
+
 Modifier modifierOf(std::uint16_t modifiers) {
     if ((modifiers & KMOD_ALT) != 0) {
         return Modifier::Alt;
@@ -105,10 +115,25 @@ std::optional<KeyPress> keyFromKeyDown(SDL_Scancode scancode, SDL_Keycode keycod
     if (ctrl && !alt && keycode >= SDLK_a && keycode <= SDLK_z) {
         return KeyPress{static_cast<std::uint8_t>(keycode - SDLK_a + 1), 0};
     }
+    if (ctrl && !alt && keycode == SDLK_BACKSLASH) {
+        return KeyPress{ctrlBackslashCode, 0};
+    }
+    if (ctrl && !alt && keycode == SDLK_RIGHTBRACKET) {
+        return KeyPress{ctrlRightBracketCode, 0};
+    }
+    if (isAltLetter(scancode, modifiers)) {
+        return KeyPress{0, letterScanCodes[scancode - SDL_SCANCODE_A]};
+    }
     if (const std::optional<PcKey> key = pcKeyOf(scancode, modifiers)) {
         return pcKeyPress(*key, modifierOf(modifiers));
     }
     return std::nullopt;
+}
+
+bool isAltLetter(SDL_Scancode scancode, std::uint16_t modifiers) {
+    // Left Alt only: the right one is AltGr on many layouts, which types characters.
+    const bool leftAlt = (modifiers & KMOD_LALT) != 0 && (modifiers & KMOD_CTRL) == 0;
+    return leftAlt && scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z;
 }
 
 bool togglesFullScreen(SDL_Keycode keycode, std::uint16_t modifiers) {

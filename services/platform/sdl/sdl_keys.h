@@ -14,10 +14,15 @@
 namespace pinwheel::sdl {
 
 // The key press of a key going down that types no character of its own: Enter, Esc,
-// Backspace, Tab, Ctrl+letter, and the keys known by a PC scan code (arrows, Home, End, PgUp,
-// PgDn, Ins, Del, F-keys, with their Shift, Ctrl and Alt variants). Nothing for the rest.
+// Backspace, Tab, Ctrl+letter, Ctrl+\ and Ctrl+], Alt+letter, and the keys known by a PC scan code
+// (arrows, Home, End, PgUp, PgDn, Ins, Del, F-keys, with their Shift, Ctrl and Alt variants).
+// Nothing for the rest.
 std::optional<KeyPress> keyFromKeyDown(SDL_Scancode scancode, SDL_Keycode keycode,
                                        std::uint16_t modifiers);
+
+// Alt with a letter key comes as character 0 and the letter key's scan code; the text the same
+// key may type as well is not the program's.
+bool isAltLetter(SDL_Scancode scancode, std::uint16_t modifiers);
 
 // Alt+Enter and F11 switch full screen; they never reach the program.
 bool togglesFullScreen(SDL_Keycode keycode, std::uint16_t modifiers);

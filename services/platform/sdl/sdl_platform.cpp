@@ -55,6 +55,7 @@ struct Platform::State {
     sdl::ToneSpeaker speaker{clock};
     sdl::TerminalInput terminal;
 
+    bool dropNextText = false;
     // Characters of one text event beyond the first wait here for the next calls.
     KeyQueue<pendingKeyCapacity> pendingKeys;
 
@@ -103,6 +104,7 @@ bool Platform::State::translate(const SDL_Event& sdlEvent, InputEvent& event) {
                 }
                 return false;
             }
+            dropNextText = sdl::isAltLetter(key.scancode, key.mod);
             if (const std::optional<KeyPress> press =
                     sdl::keyFromKeyDown(key.scancode, key.sym, key.mod)) {
                 event = {InputKind::Key, *press};
@@ -110,7 +112,14 @@ bool Platform::State::translate(const SDL_Event& sdlEvent, InputEvent& event) {
             }
             return false;
         }
+        case SDL_KEYUP:
+            dropNextText = false;
+            return false;
         case SDL_TEXTINPUT: {
+            if (dropNextText) {
+                dropNextText = false;  // the letter of an Alt+letter already came as its key
+                return false;
+            }
             std::array<KeyPress, SDL_TEXTINPUTEVENT_TEXT_SIZE> keys{};
             const std::size_t count = sdl::keysFromText(sdlEvent.text.text, keys);
             if (count == 0) {
