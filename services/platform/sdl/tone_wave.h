@@ -15,7 +15,7 @@ namespace pinwheel::sdl {
 
 class ToneWave {
   public:
-    // Up to this many tones wait in the schedule; the machine keeps at most two ahead of the
+    // Up to this many tones wait in the schedule; the machine queues at most one behind the
     // sounding one, and the player's latency adds a few that have ended but are not yet played.
     static constexpr std::size_t scheduleCapacity = 64;
     // About a third of full scale.
