@@ -1,13 +1,16 @@
 // What showing one 320 × 200 frame costs on the SDL platform, against the physical limit: a plain
 // copy of its 64,000 bytes.
 //
-// Where no video driver is named (SDL_VIDEODRIVER unset, as under CI, which has no display) the
-// bench runs on SDL's offscreen driver: a real window and renderer in memory, so BM_Present is the
-// whole present (palette lookup into the streaming texture, the whole-number prescale into the
-// target texture, the smooth copy to the 960 × 720 window, the renderer's present) on whatever
-// renderer that driver gives (PINWHEEL_PLATFORM_LOG=1 names it). Set SDL_VIDEODRIVER=x11 to measure
-// a desktop. BM_ConvertFrame is the lookup alone. The audio device is SDL's dummy one unless
-// SDL_AUDIODRIVER says otherwise, so the bench plays nothing.
+// BM_Present is the whole present into a 960 × 720 window, on each way of presenting:
+// path:0 through the renderer (PINWHEEL_PRESENT=accelerated: palette lookup into the streaming
+// texture, the whole-number prescale into the target texture, the smooth copy to the window, the
+// renderer's present), path:1 into the window surface (PINWHEEL_PRESENT=software: the scale on
+// the CPU and the hand-over of the image). Where SDL_VIDEODRIVER is unset the bench runs on the
+// X11 display named by DISPLAY, else, where there is none (as under CI), on SDL's offscreen driver:
+// a real window in memory. PINWHEEL_PLATFORM_LOG=1 names the renderer. Real time is the wall clock
+// of a present, CPU time the whole process's (the rasteriser's threads too). BM_ConvertFrame is the
+// lookup alone; BM_ScaleFrame the software path's scale alone, at several window sizes. The audio
+// device is SDL's dummy one unless SDL_AUDIODRIVER says otherwise, so the bench plays nothing.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +22,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/frame_conversion.h"
+#include "platform/sdl/frame_scaler.h"
 
 namespace pinwheel {
 namespace {
@@ -48,7 +52,8 @@ struct TestFrame {
 };
 
 void chooseDrivers() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const char* display = std::getenv("DISPLAY");
+    setenv("SDL_VIDEODRIVER", display != nullptr && *display != '\0' ? "x11" : "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 }
 
@@ -89,15 +94,51 @@ void BM_BuildPaletteTable(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildPaletteTable);
 
-// state.range(0): 1 to change the palette at every present, so the table is rebuilt each time.
+// state.range(0): the source width (320: mode 13, 640: the text console); state.range(1) and
+// (2): the letterbox's size.
+void BM_ScaleFrame(benchmark::State& state) {
+    const auto width = static_cast<int>(state.range(0));
+    const auto outputWidth = static_cast<int>(state.range(1));
+    const auto outputHeight = static_cast<int>(state.range(2));
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * frameHeight);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = static_cast<std::uint8_t>((i % width + i / width) & 0xFF);
+    }
+    const TestFrame test;
+    sdl::PaletteTable table{};
+    sdl::buildPaletteTable(test.palette, table);
+    sdl::FrameScaler scaler;
+    scaler.configure(width, frameHeight, outputWidth, outputHeight);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(outputWidth) * outputHeight);
+    for (auto _ : state) {
+        scaler.scale(pixels, table, reinterpret_cast<std::uint8_t*>(out.data()),
+                     outputWidth * static_cast<int>(sizeof(std::uint32_t)));
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * outputWidth * outputHeight *
+                            static_cast<std::int64_t>(sizeof(std::uint32_t)));
+}
+BENCHMARK(BM_ScaleFrame)
+    ->ArgNames({"source_width", "width", "height"})
+    ->Args({320, 960, 720})    // the window's first size: 3 × 3.6
+    ->Args({320, 900, 675})    // 900 × 700: 2.8125 × 3.375
+    ->Args({320, 1280, 960})   // full screen at 1280 × 1024
+    ->Args({320, 1440, 1080})  // full screen at 1920 × 1080
+    ->Args({640, 960, 720})    // the text console, 1.5 × 3.6
+    ->Unit(benchmark::kMicrosecond);
+
+// state.range(0): 0 through the renderer, 1 into the window surface; state.range(1): 1 to change
+// the palette at every present, so the table is rebuilt each time.
 void BM_Present(benchmark::State& state) {
     chooseDrivers();
+    setenv("PINWHEEL_PRESENT", state.range(0) == 0 ? "accelerated" : "software", 1);
     const TestFrame test;
     PlatformOptions options;
     options.programName = "present bench";
     Platform platform(options);
     platform.present(test.frame(test.palette));  // opens the window
-    const bool changePalette = state.range(0) != 0;
+    const bool changePalette = state.range(1) != 0;
     bool other = false;
     for (auto _ : state) {
         other = changePalette && !other;
@@ -108,9 +149,8 @@ void BM_Present(benchmark::State& state) {
     platform.releaseDisplay();
 }
 BENCHMARK(BM_Present)
-    ->ArgName("palette_changes")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"path", "palette_changes"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);

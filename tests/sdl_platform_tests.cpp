@@ -1,6 +1,7 @@
-// The SDL platform's pieces that decide something: the palette conversion, the key tables of the
-// window and of the terminal, and the speaker's square wave. The window itself is tested under
-// Xvfb (window/window_test.sh).
+// The SDL platform's pieces that decide something: the palette conversion, the software scaling
+// into the window's surface and the choice of it, the key tables of the window and of the
+// terminal, and the speaker's square wave. The window itself is tested under Xvfb
+// (window/window_test.sh).
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sdl/frame_conversion.h"
+#include "platform/sdl/frame_scaler.h"
+#include "platform/sdl/present_path.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/terminal_input.h"
 #include "platform/sdl/tone_wave.h"
@@ -59,6 +63,327 @@ TEST(FrameConversion, LooksUpEachPixelAndKeepsTheRowPitch) {
         table[0], table[1], table[2],   0x12345678u, 0x12345678u,
     };
     EXPECT_EQ(out, wanted);
+}
+
+TEST(FrameConversion, BuildsThePaletteInTheSurfacesByteOrder) {
+    std::array<std::uint8_t, 768> palette{};
+    palette[3 * 1 + 0] = 63;  // entry 1: red
+    palette[3 * 2 + 2] = 63;  // entry 2: blue
+    sdl::PaletteTable table{};
+    const sdl::PixelLayout xbgr{0, 8, 16, 0};
+    sdl::buildPaletteTable(palette, table, xbgr);
+    EXPECT_EQ(table[0], 0x00000000u);
+    EXPECT_EQ(table[1], 0x000000FFu);
+    EXPECT_EQ(table[2], 0x00FF0000u);
+}
+
+// Scaling in software, into the window's surface.
+
+constexpr std::uint32_t black = 0xFF000000u;
+constexpr std::uint32_t white = 0xFFFFFFFFu;
+
+// A frame of indices and the table that colours them, scaled into a plain pixel buffer.
+struct ScaledFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+ScaledFrame scaleFrame(const std::vector<std::uint8_t>& indices, int sourceWidth,
+                       const sdl::PaletteTable& table, int width, int height) {
+    const int sourceHeight = static_cast<int>(indices.size()) / sourceWidth;
+    sdl::FrameScaler scaler;
+    scaler.configure(sourceWidth, sourceHeight, width, height);
+    ScaledFrame out{width, height, std::vector<std::uint32_t>(std::size_t(width) * height)};
+    scaler.scale(indices, table, reinterpret_cast<std::uint8_t*>(out.pixels.data()),
+                 width * static_cast<int>(sizeof(std::uint32_t)));
+    return out;
+}
+
+// 256 colours with every component different, and a frame of them in no order.
+struct NoisyFrame {
+    int width;
+    int height;
+    std::vector<std::uint8_t> indices;
+    sdl::PaletteTable table{};
+
+    NoisyFrame(int frameWidth, int frameHeight)
+        : width(frameWidth),
+          height(frameHeight),
+          indices(static_cast<std::size_t>(frameWidth) * frameHeight) {
+        std::uint32_t state = 12345;
+        const auto next = [&] {
+            state = state * 1103515245u + 12345u;
+            return state >> 16;
+        };
+        for (std::uint32_t& colour : table) {
+            colour = 0xFF000000u | (next() & 0xFF) << 16 | (next() & 0xFF) << 8 | (next() & 0xFF);
+        }
+        for (std::uint8_t& index : indices) {
+            index = static_cast<std::uint8_t>(next());
+        }
+    }
+    std::uint32_t colour(int x, int y) const {
+        return table[indices[static_cast<std::size_t>(y) * width + x]];
+    }
+};
+
+int channel(std::uint32_t pixel, int shift) {
+    return static_cast<int>(pixel >> shift & 0xFF);
+}
+
+// The share of output pixel `output` (of `outputSize`) that lies in source pixel `source` (of
+// `sourceSize`): the area a sharp enlargement gives each source pixel.
+double overlap(int output, int outputSize, int source, int sourceSize) {
+    const double scale = static_cast<double>(sourceSize) / outputSize;
+    const double start = output * scale;
+    const double end = start + scale;
+    return std::max(0.0, std::min(end, source + 1.0) - std::max(start, double(source))) / scale;
+}
+
+struct OutputSize {
+    int width;
+    int height;
+};
+
+TEST(SoftwareScaling, TheLetterboxIsTheLargestCentredFourByThree) {
+    const std::array<OutputSize, 10> sizes = {{{960, 720},
+                                               {900, 700},
+                                               {900, 400},
+                                               {1024, 768},
+                                               {1280, 1024},
+                                               {1920, 1080},
+                                               {320, 240},
+                                               {641, 481},
+                                               {333, 1000},
+                                               {2560, 1600}}};
+    for (const OutputSize size : sizes) {
+        const sdl::Letterbox box = sdl::fourByThree(size.width, size.height);
+        SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
+        // One side fills the output, the other is 4:3 of it, to the nearest pixel.
+        const bool fillsHeight = box.height == size.height;
+        EXPECT_TRUE(fillsHeight || box.width == size.width);
+        if (fillsHeight) {
+            EXPECT_LE(box.width, size.width);
+            EXPECT_LE(std::abs(box.width * 3 - box.height * 4), 2);
+        } else {
+            EXPECT_LE(box.height, size.height);
+            EXPECT_LE(std::abs(box.height * 4 - box.width * 3), 2);
+        }
+        EXPECT_EQ(box.x, (size.width - box.width) / 2);
+        EXPECT_EQ(box.y, (size.height - box.height) / 2);
+    }
+}
+
+TEST(SoftwareScaling, WholeMultiplesAreNearestNeighbourExactly) {
+    struct Case {
+        int sourceWidth;
+        int width;
+        int height;
+    };
+    const std::array<Case, 6> cases = {{{320, 320, 200},
+                                        {320, 960, 600},
+                                        {320, 1280, 800},
+                                        {320, 640, 1000},
+                                        {640, 640, 400},
+                                        {640, 1280, 600}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.sourceWidth << " wide to " << c.width << " x " << c.height);
+        const NoisyFrame frame(c.sourceWidth, 200);
+        const ScaledFrame out =
+            scaleFrame(frame.indices, frame.width, frame.table, c.width, c.height);
+        const int factorX = c.width / frame.width;
+        const int factorY = c.height / frame.height;
+        int wrong = 0;
+        for (int y = 0; y < out.height; ++y) {
+            for (int x = 0; x < out.width; ++x) {
+                wrong += out.at(x, y) != frame.colour(x / factorX, y / factorY) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// The source pixels, first to last, that output pixel `output` overlaps.
+std::pair<int, int> coveredBy(int output, int outputSize, int sourceSize) {
+    constexpr double slack = 1e-9;
+    const double scale = static_cast<double>(sourceSize) / outputSize;
+    const double start = output * scale;
+    return {static_cast<int>(std::floor(start + slack)),
+            static_cast<int>(std::ceil(start + scale - slack)) - 1};
+}
+
+// Each output pixel against the source pixels it covers, worked out in floating point: where it
+// lies within one it has that colour exactly; otherwise each component is the mean of theirs
+// weighted by the share it covers of each, within the rounding of 256ths. Enlarged, that is at
+// most two neighbours on each axis.
+TEST(SoftwareScaling, FractionalScalesBlendOnlyThePixelsOnAnEdge) {
+    struct Case {
+        int sourceWidth;
+        int width;
+        int height;
+    };
+    const std::array<Case, 7> cases = {{
+        {320, 960, 720},    // 3 × 3.6: rows blended, columns whole
+        {640, 960, 600},    // 1.5 × 3: columns blended, rows whole
+        {320, 900, 675},    // 2.8125 × 3.375
+        {320, 1440, 1080},  // 4.5 × 5.4
+        {320, 384, 240},    // 1.2 × 1.2
+        {640, 480, 360},    // the text console reduced across: 0.75 × 1.8
+        {640, 320, 240},    // and halved, in the smallest window
+    }};
+    constexpr double rounding = 2.5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.sourceWidth << " wide to " << c.width << " x " << c.height);
+        const NoisyFrame frame(c.sourceWidth, 200);
+        const ScaledFrame out =
+            scaleFrame(frame.indices, frame.width, frame.table, c.width, c.height);
+        int notSourceColour = 0;
+        int wrongBlend = 0;
+        int tooManyNeighbours = 0;
+        for (int y = 0; y < out.height; ++y) {
+            const auto [top, bottom] = coveredBy(y, out.height, frame.height);
+            for (int x = 0; x < out.width; ++x) {
+                const auto [left, right] = coveredBy(x, out.width, frame.width);
+                tooManyNeighbours += (out.width >= frame.width && right - left > 1) ||
+                                             (out.height >= frame.height && bottom - top > 1)
+                                         ? 1
+                                         : 0;
+                const std::uint32_t seen = out.at(x, y);
+                if (top == bottom && left == right) {
+                    notSourceColour += seen != frame.colour(left, top) ? 1 : 0;
+                    continue;
+                }
+                for (const int shift : {0, 8, 16}) {
+                    double wanted = 0;
+                    for (int row = top; row <= bottom; ++row) {
+                        for (int column = left; column <= right; ++column) {
+                            wanted += overlap(x, out.width, column, frame.width) *
+                                      overlap(y, out.height, row, frame.height) *
+                                      channel(frame.colour(column, row), shift);
+                        }
+                    }
+                    wrongBlend += std::abs(channel(seen, shift) - wanted) > rounding ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(tooManyNeighbours, 0);
+        EXPECT_EQ(notSourceColour, 0);
+        EXPECT_EQ(wrongBlend, 0);
+    }
+}
+
+// Where the weights of the rows on an edge did not add up, an even area would show seams; where
+// the source rows got unequal shares, the rows of a picture would look uneven.
+TEST(SoftwareScaling, EveryRowAndColumnGetsItsShareAndEvenAreasStayEven) {
+    for (int outputSize = 200; outputSize <= 1600; outputSize += 7) {
+        std::vector<sdl::AxisTap> taps(static_cast<std::size_t>(outputSize));
+        sdl::mapAxis(200, taps);
+        std::vector<int> share(200, 0);
+        for (const sdl::AxisTap tap : taps) {
+            share[static_cast<std::size_t>(tap.source)] += sdl::fullWeight - tap.nextWeight;
+            if (tap.nextWeight != 0) {
+                share[static_cast<std::size_t>(tap.source) + 1] += tap.nextWeight;
+            }
+        }
+        const double wanted = sdl::fullWeight * outputSize / 200.0;
+        for (int source = 0; source < 200; ++source) {
+            EXPECT_NEAR(share[static_cast<std::size_t>(source)], wanted, 2.0)
+                << "source row " << source << " in " << outputSize;
+        }
+    }
+    const sdl::PaletteTable table = [] {
+        sdl::PaletteTable grey{};
+        grey.fill(0xFF7F3FC1u);
+        return grey;
+    }();
+    const std::vector<std::uint8_t> even(320 * 200, 9);
+    for (const OutputSize size : {OutputSize{900, 675}, OutputSize{1000, 750}, {333, 250}}) {
+        const ScaledFrame out = scaleFrame(even, 320, table, size.width, size.height);
+        EXPECT_EQ(std::count(out.pixels.begin(), out.pixels.end(), 0xFF7F3FC1u),
+                  static_cast<std::ptrdiff_t>(out.pixels.size()))
+            << size.width << " x " << size.height;
+    }
+}
+
+// White one-pixel lines on black, every third row (or column) from each of three starts, so that
+// every line position is tried and no two lines share an output pixel. Each must keep, in its
+// brightest output pixel, at least half the light of a pixel its width: where the line is
+// narrower than an output pixel (the text console reduced), as much as covering it allows.
+TEST(SoftwareScaling, AOnePixelLineStaysVisibleAtEverySize) {
+    constexpr int rounding = 2;
+    sdl::PaletteTable table{};
+    table.fill(black);
+    table[15] = white;
+    enum class Lines { Across, Down };
+    for (const int sourceWidth : {320, 640}) {
+        for (int windowWidth = 320; windowWidth <= 1700; windowWidth += 53) {
+            const sdl::Letterbox box = sdl::fourByThree(windowWidth, windowWidth * 3 / 4 + 11);
+            for (const Lines lines : {Lines::Across, Lines::Down}) {
+                for (int start = 0; start < 3; ++start) {
+                    const int length = lines == Lines::Across ? 200 : sourceWidth;
+                    std::vector<std::uint8_t> frame(static_cast<std::size_t>(sourceWidth) * 200);
+                    for (int at = start; at < length; at += 3) {
+                        for (int along = 0; along < (lines == Lines::Across ? sourceWidth : 200);
+                             ++along) {
+                            const int x = lines == Lines::Across ? along : at;
+                            const int y = lines == Lines::Across ? at : along;
+                            frame[static_cast<std::size_t>(y) * sourceWidth + x] = 15;
+                        }
+                    }
+                    const ScaledFrame out =
+                        scaleFrame(frame, sourceWidth, table, box.width, box.height);
+                    const int outputLength = lines == Lines::Across ? box.height : box.width;
+                    const double lineWidth = std::min(1.0, double(outputLength) / length);
+                    const int brightEnough = static_cast<int>(255 * lineWidth / 2) - rounding;
+                    for (int at = start; at < length; at += 3) {
+                        int brightest = 0;
+                        const int first = at * outputLength / length;
+                        const int last = ((at + 1) * outputLength - 1) / length;
+                        for (int output = first; output <= last; ++output) {
+                            const std::uint32_t pixel = lines == Lines::Across
+                                                            ? out.at(box.width / 2, output)
+                                                            : out.at(output, box.height / 2);
+                            brightest = std::max(brightest, channel(pixel, 8));
+                        }
+                        EXPECT_GE(brightest, brightEnough)
+                            << sourceWidth << " wide in " << box.width << " x " << box.height
+                            << (lines == Lines::Across ? ", row " : ", column ") << at;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The choice of the way to present.
+
+TEST(PresentPath, KnowsTheRasterisersThatRunOnTheCpu) {
+    const std::array<std::pair<const char*, bool>, 8> cases = {{
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Google SwiftShader", true},
+        {"Software Rasterizer", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6800 (radeonsi, navi21, LLVM 15.0.6, DRM 3.49)", false},
+        {"NVIDIA GeForce RTX 3080/PCIe/SSE2", false},
+        {"Apple M1", false},
+    }};
+    for (const auto& [name, software] : cases) {
+        EXPECT_EQ(sdl::isSoftwareRasteriser(name), software) << name;
+    }
+}
+
+TEST(PresentPath, TheEnvironmentForcesEitherWayOrLeavesTheChoice) {
+    using sdl::PresentRequest;
+    EXPECT_EQ(sdl::presentRequestFrom(nullptr), PresentRequest::Automatic);
+    EXPECT_EQ(sdl::presentRequestFrom(""), PresentRequest::Automatic);
+    EXPECT_EQ(sdl::presentRequestFrom("software"), PresentRequest::Software);
+    EXPECT_EQ(sdl::presentRequestFrom("accelerated"), PresentRequest::Accelerated);
+    EXPECT_EQ(sdl::presentRequestFrom("gpu"), PresentRequest::Automatic);
 }
 
 // Keys in the window.

@@ -1,7 +1,9 @@
 // Checks a screenshot of the window probe: the picture's outline (everything not black) must be
 // 4:3, and each of the 256 swatches must show its default-palette colour at its place. The
 // expected colours are worked out here from the palette's construction, not taken from the
-// services, so that the whole road from palette to screen is checked.
+// services, so that the whole road from palette to screen is checked. And the picture must be
+// sharp: between a swatch and the grey rim around it, at most one pixel of a colour in between,
+// the one that straddles the edge where the window is no whole multiple of the picture.
 //
 // screenshot_check FILE.png [--width-at-least N]
 
@@ -101,6 +103,45 @@ bool isBlack(const Rgb& colour) {
     return colour.red < darkest && colour.green < darkest && colour.blue < darkest;
 }
 
+constexpr int tolerance = 3;
+
+bool near(const Rgb& a, const Rgb& b, int within) {
+    return std::abs(a.red - b.red) <= within && std::abs(a.green - b.green) <= within &&
+           std::abs(a.blue - b.blue) <= within;
+}
+
+// The probe's swatches: 16 × 16 cells of 20 × 12 pixels of the 320 × 200 picture, each with a
+// one-pixel rim of the background's grey.
+constexpr int cells = 16;
+constexpr int cellWidth = 20;
+constexpr int cellHeight = 12;
+constexpr int rimGrey = 42;
+// Swatches this close to the rim's grey have edges that cannot be told from it.
+constexpr int indistinctFromRim = 12;
+constexpr int blendedPixelsAllowed = 1;
+
+// From the swatch's centre outwards in direction (dx, dy): across the swatch, then the pixels
+// of neither the swatch's colour nor the rim's before the rim. Answers their number, or -1 when
+// the rim never comes.
+int blendedAcrossEdge(const Image& image, int x, int y, int dx, int dy, const Rgb& swatch,
+                      const Rgb& rim) {
+    constexpr int longestSwatchRun = 200;
+    constexpr int longestBlend = 4;
+    int step = 0;
+    const auto inside = [&] { return x >= 0 && y >= 0 && x < image.width && y < image.height; };
+    while (step++ < longestSwatchRun && inside() && near(image.at(x, y), swatch, tolerance)) {
+        x += dx;
+        y += dy;
+    }
+    int blended = 0;
+    while (blended <= longestBlend && inside() && !near(image.at(x, y), rim, tolerance)) {
+        ++blended;
+        x += dx;
+        y += dy;
+    }
+    return inside() && blended <= longestBlend ? blended : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,13 +190,16 @@ int main(int argc, char** argv) {
         ++faults;
     }
 
-    // The probe's swatches: 16 × 16 cells of 20 × 12 pixels of the 320 × 200 picture.
     const std::array<Rgb, 256> palette = defaultPalette();
-    constexpr int tolerance = 3;
+    const Rgb rim = {eightBit(rimGrey), eightBit(rimGrey), eightBit(rimGrey)};
     int matching = 0;
+    int sharp = 0;
+    int distinct = 0;
     for (int entry = 0; entry < 256; ++entry) {
-        const double pictureX = 20.0 * (entry % 16) + 10.0;
-        const double pictureY = 12.0 * (entry / 16) + 6.0;
+        const int column = entry % cells;
+        const int row = entry / cells;
+        const double pictureX = cellWidth * column + cellWidth / 2.0;
+        const double pictureY = cellHeight * row + cellHeight / 2.0;
         const int x = left + static_cast<int>(pictureX * width / 320.0);
         const int y = top + static_cast<int>(pictureY * height / 200.0);
         const Rgb seen = image.at(x, y);
@@ -167,10 +211,41 @@ int main(int argc, char** argv) {
             std::printf("swatch %d at %d,%d: seen %d,%d,%d, wanted %d,%d,%d\n", entry, x, y,
                         seen.red, seen.green, seen.blue, want.red, want.green, want.blue);
             ++faults;
-        } else {
-            ++matching;
+            continue;
         }
+        ++matching;
+        if (near(want, rim, indistinctFromRim)) {
+            continue;
+        }
+        // Each edge towards a neighbouring cell; the picture's outer edges have the letterbox
+        // beyond a rim that may be all blend.
+        struct Direction {
+            int dx, dy;
+            bool hasNeighbour;
+        };
+        const Direction directions[4] = {{-1, 0, column > 0},
+                                         {1, 0, column < cells - 1},
+                                         {0, -1, row > 0},
+                                         {0, 1, true}};  // the background lies below the last row
+        ++distinct;
+        bool edgesSharp = true;
+        for (const Direction& direction : directions) {
+            if (!direction.hasNeighbour) {
+                continue;
+            }
+            const int blended =
+                blendedAcrossEdge(image, x, y, direction.dx, direction.dy, want, rim);
+            if (blended < 0 || blended > blendedPixelsAllowed) {
+                std::printf("swatch %d: %d blended pixels towards %+d,%+d\n", entry, blended,
+                            direction.dx, direction.dy);
+                edgesSharp = false;
+                ++faults;
+            }
+        }
+        sharp += edgesSharp ? 1 : 0;
     }
-    std::printf("%d of 256 swatches show their colour\n", matching);
+    std::printf(
+        "%d of 256 swatches show their colour; sharp edges on %d of the %d unlike the rim\n",
+        matching, sharp, distinct);
     return faults == 0 ? 0 : 1;
 }

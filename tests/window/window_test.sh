@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # The window test: runs the window probe on the real SDL platform under Xvfb, looks at its window
-# in screenshots (4:3, the 256 swatches in place; after full screen on and off; letterboxed in a
-# wide window), types keys with xdotool and checks the key texts the probe read (Alt+Enter and F11
-# switch full screen and are never read), then ends it with Esc: exit status 0.
+# in screenshots (4:3, the 256 swatches in place with sharp edges; after full screen on and off;
+# letterboxed in a wide window; in a window no whole multiple of the picture), types keys with
+# xdotool and checks the key texts the probe read (Alt+Enter and F11 switch full screen and are
+# never read), then ends it with Esc: exit status 0. All of it on each way of presenting: forced
+# into the window surface (PINWHEEL_PRESENT=software), forced through the renderer
+# (PINWHEEL_PRESENT=accelerated, on Xvfb Mesa's software rasteriser), and as the platform
+# chooses by itself.
 #
 # window_test.sh PROBE CHECKER WORK_DIR
 # Exits 77 (skipped) where Xvfb, xdotool or ImageMagick's import cannot be found.
@@ -23,7 +27,7 @@ done
 
 mkdir -p "$work"
 cd "$work" || exit 1
-rm -f shot-*.png probe.out probe.err probe-quit.out probe-quit.err expected.out
+rm -f shot-*.png probe*.out probe*.err expected.out
 
 xvfb_pid=""
 probe_pid=""
@@ -38,11 +42,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
+probe_err=probe.err
 fail() {
     echo "FAIL: $*"
-    if [ -f probe.err ] && [ -s probe.err ]; then
+    if [ -f "$probe_err" ] && [ -s "$probe_err" ]; then
         echo "--- probe's stderr:"
-        cat probe.err
+        cat "$probe_err"
     fi
     exit 1
 }
@@ -68,65 +73,85 @@ for _ in $(seq 1 100); do
 done
 xdotool getdisplaygeometry > /dev/null 2>&1 || fail "Xvfb did not start on $display"
 
-# In a sanitizer build, the display's libraries (D-Bus, Mesa) keep memory to the process's end,
-# which is not the probe's leak.
-ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" PINWHEEL_PLATFORM_LOG=1 "$probe" > probe.out 2> probe.err &
-probe_pid=$!
-
-window=$(timeout 20 xdotool search --sync --onlyvisible --name "$title" | head -n 1)
-[ -n "$window" ] || fail "the probe's window did not appear"
-xdotool windowfocus --sync "$window" || fail "cannot focus the window"
-
 # The picture is shown within a frame; give the server a moment to draw it.
 shot() {
     sleep 0.7
     import -window root "$1" || fail "cannot take a screenshot"
 }
 
-shot shot-window.png
-echo "window:"
-"$checker" shot-window.png || fail "the window does not show the swatches at 4:3"
+# check_window MODE NAME: the whole check with PINWHEEL_PRESENT=MODE (empty: the platform's own
+# choice); its files are named after NAME.
+check_window() {
+    local mode=$1 name=$2 window status wanted_path
+    local probe_out=probe-$name.out
+    probe_err=probe-$name.err
+    echo "=== presenting: $name"
+    # In a sanitizer build, the display's libraries (D-Bus, Mesa) keep memory to the process's end,
+    # which is not the probe's leak.
+    ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" PINWHEEL_PLATFORM_LOG=1 PINWHEEL_PRESENT="$mode" \
+        "$probe" > "$probe_out" 2> "$probe_err" &
+    probe_pid=$!
+    case $mode in
+        software) wanted_path="present: window surface" ;;
+        accelerated) wanted_path="present: renderer" ;;
+        *) wanted_path="present: " ;;
+    esac
 
-# Alt+Enter and F11 switch full screen. Xvfb has no window manager to carry the switch out, so
-# the platform's log tells whether the window asked for it; the picture must come back whole.
-xdotool key alt+Return
-sleep 0.3
-xdotool key F11
-shot shot-after-full-screen.png
-echo "after full screen on and off:"
-"$checker" shot-after-full-screen.png || fail "the picture did not come back after full screen"
-grep -q "full screen on" probe.err || fail "Alt+Enter did not switch to full screen"
-grep -q "full screen off" probe.err || fail "F11 did not switch full screen off"
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name "$title" | head -n 1)
+    [ -n "$window" ] || fail "the probe's window did not appear"
+    xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 
-# A wide window: the picture keeps its shape, letterboxed at the sides.
-xdotool windowsize --sync "$window" 900 400
-shot shot-wide.png
-echo "in a 900 x 400 window:"
-"$checker" shot-wide.png || fail "the picture lost its shape in a wide window"
+    shot shot-$name-window.png
+    echo "window:"
+    "$checker" shot-$name-window.png || fail "the window does not show the swatches at 4:3"
+    grep -q "$wanted_path" "$probe_err" || fail "the probe did not log \"$wanted_path\""
 
-xdotool windowfocus --sync "$window"
-# Keys, and what the probe must read from them. The two full-screen switches go in between and
-# must not be read; the last Alt+Return/F11 pair leaves the window as it was.
-xdotool key --delay 60 Up a Return alt+Return KP_Up KP_Enter ctrl+a Home F12 shift+a space \
-    BackSpace Tab F1 ctrl+Left Delete F11 Left Right Down
-xdotool type --delay 60 'é'
-xdotool key --delay 60 Escape
+    # Alt+Enter and F11 switch full screen. Xvfb has no window manager to carry the switch out, so
+    # the platform's log tells whether the window asked for it; the picture must come back whole.
+    xdotool key alt+Return
+    sleep 0.3
+    xdotool key F11
+    shot shot-$name-after-full-screen.png
+    echo "after full screen on and off:"
+    "$checker" shot-$name-after-full-screen.png || fail "the picture did not come back after full screen"
+    grep -q "full screen on" "$probe_err" || fail "Alt+Enter did not switch to full screen"
+    grep -q "full screen off" "$probe_err" || fail "F11 did not switch full screen off"
 
-status=""
-for _ in $(seq 1 100); do
-    if ! kill -0 "$probe_pid" 2> /dev/null; then
-        wait "$probe_pid"
-        status=$?
-        break
+    # A wide window: the picture keeps its shape, letterboxed at the sides.
+    xdotool windowsize --sync "$window" 900 400
+    shot shot-$name-wide.png
+    echo "in a 900 x 400 window:"
+    "$checker" shot-$name-wide.png || fail "the picture lost its shape in a wide window"
+
+    # No whole multiple of the picture either way: still sharp, 4:3, every swatch in place.
+    xdotool windowsize --sync "$window" 900 700
+    shot shot-$name-900x700.png
+    echo "in a 900 x 700 window:"
+    "$checker" shot-$name-900x700.png || fail "the picture is wrong in a 900 x 700 window"
+
+    xdotool windowfocus --sync "$window"
+    # Keys, and what the probe must read from them. The two full-screen switches go in between and
+    # must not be read; the last Alt+Return/F11 pair leaves the window as it was.
+    xdotool key --delay 60 Up a Return alt+Return KP_Up KP_Enter ctrl+a Home F12 shift+a space \
+        BackSpace Tab F1 ctrl+Left Delete F11 Left Right Down
+    xdotool type --delay 60 'é'
+    xdotool key --delay 60 Escape
+
+    status=""
+    for _ in $(seq 1 100); do
+        if ! kill -0 "$probe_pid" 2> /dev/null; then
+            wait "$probe_pid"
+            status=$?
+            break
+        fi
+        sleep 0.1
+    done
+    if [ -z "$status" ]; then
+        fail "the probe did not end after Esc"
     fi
-    sleep 0.1
-done
-if [ -z "$status" ]; then
-    fail "the probe did not end after Esc"
-fi
-probe_pid=""
+    probe_pid=""
 
-cat > expected.out << 'KEYS'
+    cat > expected.out << 'KEYS'
 ready
 key 0 72
 key 97 0
@@ -150,12 +175,19 @@ key 130 0
 key 27 0
 KEYS
 
-echo "the probe read:"
-cat probe.out
-diff -u expected.out probe.out || fail "the keys read differ from the keys typed"
-[ "$(grep -c "full screen on" probe.err)" -eq 2 ] || fail "the second Alt+Enter did not switch"
-[ "$(grep -c "full screen off" probe.err)" -eq 2 ] || fail "the second F11 did not switch"
-[ "$status" -eq 0 ] || fail "the probe ended with status $status, not 0"
+    echo "the probe read:"
+    cat "$probe_out"
+    diff -u expected.out "$probe_out" || fail "the keys read differ from the keys typed"
+    [ "$(grep -c "full screen on" "$probe_err")" -eq 2 ] || fail "the second Alt+Enter did not switch"
+    [ "$(grep -c "full screen off" "$probe_err")" -eq 2 ] || fail "the second F11 did not switch"
+    [ "$status" -eq 0 ] || fail "the probe ended with status $status, not 0"
+    echo "presenting $name: passed"
+}
+
+check_window software software
+check_window accelerated accelerated
+check_window "" chosen
+probe_err=probe-quit.err
 
 # A request to quit (SDL makes one of SIGTERM, as of a window closed) ends the program at once, in
 # order: exit status 0, no key read.

@@ -4,13 +4,14 @@
 
 namespace pinwheel::sdl {
 
-void buildPaletteTable(std::span<const std::uint8_t, 768> palette, PaletteTable& table) {
-    constexpr std::uint32_t opaque = 0xFF000000u;
+void buildPaletteTable(std::span<const std::uint8_t, 768> palette, PaletteTable& table,
+                       const PixelLayout& layout) {
     for (std::size_t entry = 0; entry < table.size(); ++entry) {
         const std::uint32_t red = eightBitComponent(palette[3 * entry]);
         const std::uint32_t green = eightBitComponent(palette[3 * entry + 1]);
         const std::uint32_t blue = eightBitComponent(palette[3 * entry + 2]);
-        table[entry] = opaque | red << 16 | green << 8 | blue;
+        table[entry] = layout.opaque | red << layout.redShift | green << layout.greenShift |
+                       blue << layout.blueShift;
     }
 }
 

@@ -1,19 +1,22 @@
 #pragma once
 
 // The window: opened at the first frame, it shows any frame at 4:3 (each 320 × 200 pixel 1.2
-// times as tall as wide), sharp: the frame is scaled up by whole numbers with nearest filtering,
-// then smoothly to the window, letterboxed. Resizable; Alt+Enter and F11 switch full screen.
+// times as tall as wide), sharp: scaled up by whole numbers with nearest filtering, smoothed only
+// where the window's size is no whole multiple, letterboxed. Resizable; Alt+Enter and F11 switch
+// full screen. Frames go through an SDL renderer where the GPU is real, else into the window's
+// surface, scaled on the CPU (present_path.h says how it is chosen, and how to force either).
 // Presents never wait for the display's refresh: the machine already presents at most once per
 // refresh interval.
 
 #include <SDL.h>
 
-#include <array>
 #include <cstdint>
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/sdl/frame_conversion.h"
+#include "platform/sdl/present_path.h"
+#include "platform/sdl/renderer_presenter.h"
+#include "platform/sdl/surface_presenter.h"
 
 namespace pinwheel::sdl {
 
@@ -40,28 +43,17 @@ class SdlWindow {
 
   private:
     bool open(const std::string& title);
-    bool prepareSource(int width, int height);
-    void upload(const Frame& frame);
-    void draw();
+    bool choosePath(PresentRequest request);
 
     WindowState state_ = WindowState::NotOpened;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
     std::uint32_t windowId_ = 0;
-    int maximumTextureSize_ = 0;
     int windowedWidth_ = 0;  // the size before full screen
     int windowedHeight_ = 0;
 
-    SDL_Texture* source_ = nullptr;  // the frame, one texel per pixel
-    int sourceWidth_ = 0;
-    int sourceHeight_ = 0;
-    SDL_Texture* scaled_ = nullptr;  // the frame scaled up by whole numbers
-    int scaledWidth_ = 0;
-    int scaledHeight_ = 0;
-
-    PaletteTable table_{};
-    std::array<std::uint8_t, 768> tablePalette_{};
-    bool tableBuilt_ = false;
+    PresentPath path_ = PresentPath::Renderer;
+    RendererPresenter renderer_;
+    SurfacePresenter surface_;
 };
 
 }  // namespace pinwheel::sdl

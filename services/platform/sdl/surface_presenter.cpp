@@ -1,0 +1,162 @@
+#include "platform/sdl/surface_presenter.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/sdl/platform_log.h"
+
+namespace pinwheel::sdl {
+
+namespace {
+
+// Room made once: the frames the machine shows (mode 13, and the text console twice as wide)
+// in windows up to this size allocate nothing when shown or resized.
+constexpr int largestUsualFrameWidth = 640;
+constexpr int largestUsualFrameHeight = 200;
+constexpr int largestUsualOutputSize = 4096;
+
+// The layout of a 32-bit format with one whole byte for each component, which the palette table
+// can be built in and the scaler can blend byte by byte.
+std::optional<PixelLayout> byteLaneLayout(const SDL_PixelFormat& format) {
+    const bool byteLanes = format.BytesPerPixel == 4 && format.Rloss == 0 && format.Gloss == 0 &&
+                           format.Bloss == 0 && format.Rshift % 8 == 0 && format.Gshift % 8 == 0 &&
+                           format.Bshift % 8 == 0;
+    if (!byteLanes) {
+        return std::nullopt;
+    }
+    return PixelLayout{format.Rshift, format.Gshift, format.Bshift, format.Amask};
+}
+
+bool sameLayout(const PixelLayout& a, const PixelLayout& b) {
+    return a.redShift == b.redShift && a.greenShift == b.greenShift && a.blueShift == b.blueShift &&
+           a.opaque == b.opaque;
+}
+
+}  // namespace
+
+bool SurfacePresenter::open(SDL_Window* window) {
+    close();
+    // Before the first SDL_GetWindowSurface, which decides once whether the surface is the
+    // window system's image or a texture of a renderer made behind the program's back.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr) {
+        platformLog("no window surface: %s", SDL_GetError());
+        return false;
+    }
+    window_ = window;
+    pixels_.reserve(std::size_t{largestUsualFrameWidth} * largestUsualFrameHeight);
+    scaler_.reserve(largestUsualFrameWidth, largestUsualOutputSize);
+    adopt(surface);
+    platformLog("window surface %s", SDL_GetPixelFormatName(surfaceFormat_));
+    return true;
+}
+
+void SurfacePresenter::adopt(SDL_Surface* surface) {
+    surface_ = surface;
+    surfaceWidth_ = surface->w;
+    surfaceHeight_ = surface->h;
+    surfaceFormat_ = surface->format->format;
+    shown_ = fourByThree(surfaceWidth_, surfaceHeight_);
+    wholeWindowDue_ = true;
+
+    const std::optional<PixelLayout> layout = byteLaneLayout(*surface->format);
+    if (staging_ != nullptr) {
+        SDL_FreeSurface(staging_);
+        staging_ = nullptr;
+    }
+    if (!layout && shown_.width > 0 && shown_.height > 0) {
+        staging_ = SDL_CreateRGBSurfaceWithFormat(0, shown_.width, shown_.height, 32,
+                                                  SDL_PIXELFORMAT_ARGB8888);
+    }
+    const PixelLayout wanted = layout.value_or(PixelLayout{});
+    if (!sameLayout(wanted, layout_)) {
+        layout_ = wanted;
+        tableBuilt_ = false;
+    }
+}
+
+void SurfacePresenter::present(const Frame& frame) {
+    if (window_ == nullptr) {
+        return;
+    }
+    frameWidth_ = frame.width;
+    frameHeight_ = frame.height;
+    pixels_.assign(frame.pixels.begin(), frame.pixels.end());
+    if (!tableBuilt_ ||
+        !std::equal(frame.palette.begin(), frame.palette.end(), tablePalette_.begin())) {
+        std::copy(frame.palette.begin(), frame.palette.end(), tablePalette_.begin());
+        tableBuilt_ = false;  // built in the surface's layout when drawn
+    }
+    draw();
+}
+
+void SurfacePresenter::draw() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) {
+        return;
+    }
+    // A new surface may come at the old one's address, so its size counts too.
+    if (surface != surface_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_ ||
+        surface->format->format != surfaceFormat_) {
+        adopt(surface);
+    }
+    if (shown_.width <= 0 || shown_.height <= 0 || frameWidth_ <= 0 || frameHeight_ <= 0) {
+        return;
+    }
+    if (!tableBuilt_) {
+        buildPaletteTable(tablePalette_, table_, layout_);
+        tableBuilt_ = true;
+    }
+    if (!scaler_.configuredFor(frameWidth_, frameHeight_, shown_.width, shown_.height)) {
+        scaler_.configure(frameWidth_, frameHeight_, shown_.width, shown_.height);
+    }
+    if (wholeWindowDue_) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    }
+    SDL_Surface* target = staging_ != nullptr ? staging_ : surface;
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
+        return;
+    }
+    auto* pixels = static_cast<std::uint8_t*>(target->pixels);
+    if (target == surface) {
+        pixels += static_cast<std::ptrdiff_t>(shown_.y) * target->pitch +
+                  static_cast<std::ptrdiff_t>(shown_.x) * 4;
+    }
+    scaler_.scale(pixels_, table_, pixels, target->pitch);
+    if (SDL_MUSTLOCK(target)) {
+        SDL_UnlockSurface(target);
+    }
+    SDL_Rect shown{shown_.x, shown_.y, shown_.width, shown_.height};
+    if (staging_ != nullptr) {
+        SDL_BlitSurface(staging_, nullptr, surface, &shown);
+        shown = {shown_.x, shown_.y, shown_.width, shown_.height};
+    }
+    const int sent = wholeWindowDue_ ? SDL_UpdateWindowSurface(window_)
+                                     : SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
+    if (sent == 0) {
+        wholeWindowDue_ = false;
+    }
+}
+
+void SurfacePresenter::redraw() {
+    wholeWindowDue_ = true;
+    if (window_ != nullptr && frameWidth_ > 0) {
+        draw();
+    }
+}
+
+void SurfacePresenter::close() {
+    if (staging_ != nullptr) {
+        SDL_FreeSurface(staging_);
+        staging_ = nullptr;
+    }
+    window_ = nullptr;
+    surface_ = nullptr;
+    surfaceWidth_ = surfaceHeight_ = 0;
+    surfaceFormat_ = SDL_PIXELFORMAT_UNKNOWN;
+    frameWidth_ = frameHeight_ = 0;
+    tableBuilt_ = false;
+}
+
+}  // namespace pinwheel::sdl

@@ -1,0 +1,63 @@
+#pragma once
+
+// Frames into the window's surface, scaled on the CPU (frame_scaler.h): for displays without a
+// GPU, where a renderer would rasterise in software at many times the cost. SDL's framebuffer
+// acceleration is off, so the surface is the window system's own image (a shared-memory image
+// on X11) and a present is the scaling plus handing that image over. The borders are cleared
+// only when the window's size changed, it was exposed, or on the first frame; otherwise only the
+// letterbox is sent.
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl/frame_conversion.h"
+#include "platform/sdl/frame_scaler.h"
+
+namespace pinwheel::sdl {
+
+class SurfacePresenter {
+  public:
+    SurfacePresenter() = default;
+    ~SurfacePresenter() { close(); }
+    SurfacePresenter(const SurfacePresenter&) = delete;
+    SurfacePresenter& operator=(const SurfacePresenter&) = delete;
+
+    // Shows frames in `window`'s surface; false where the window has none.
+    bool open(SDL_Window* window);
+    bool isOpen() const { return window_ != nullptr; }
+    void present(const Frame& frame);
+    // Draws the last frame again, the borders too (the window's size changed, or it was exposed).
+    void redraw();
+    void close();
+
+  private:
+    void adopt(SDL_Surface* surface);
+    void draw();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // the window's; SDL makes a new one when the size changes
+    int surfaceWidth_ = 0;
+    int surfaceHeight_ = 0;
+    std::uint32_t surfaceFormat_ = SDL_PIXELFORMAT_UNKNOWN;
+    Letterbox shown_;
+    // The letterbox in ARGB8888, for a window surface that is not 32-bit with a byte for each
+    // component; blitted into the surface, which converts it.
+    SDL_Surface* staging_ = nullptr;
+    bool wholeWindowDue_ = true;
+
+    FrameScaler scaler_;
+    std::vector<std::uint8_t> pixels_;  // the last frame's indices, for redraws
+    int frameWidth_ = 0;
+    int frameHeight_ = 0;
+
+    PixelLayout layout_;
+    PaletteTable table_{};
+    std::array<std::uint8_t, 768> tablePalette_{};
+    bool tableBuilt_ = false;
+};
+
+}  // namespace pinwheel::sdl
