@@ -133,7 +133,7 @@ check_window() {
     # Keys, and what the probe must read from them. The two full-screen switches go in between and
     # must not be read; the last Alt+Return/F11 pair leaves the window as it was.
     xdotool key --delay 60 Up a Return alt+Return KP_Up KP_Enter ctrl+a Home F12 shift+a space \
-        BackSpace Tab F1 ctrl+Left Delete F11 Left Right Down
+        BackSpace Tab F1 ctrl+Left Delete F11 Left Right Down alt+a alt+m ctrl+bracketright
     xdotool type --delay 60 'é'
     xdotool key --delay 60 Escape
 
@@ -171,6 +171,9 @@ key 0 83
 key 0 75
 key 0 77
 key 0 80
+key 0 30
+key 0 50
+key 29 0
 key 130 0
 key 27 0
 KEYS

@@ -27,8 +27,9 @@ namespace pinwheel {
 namespace {
 
 constexpr int fallbackRefreshHz = 60;
-// Sleeps are cut into pieces this long, so that events keep being read meanwhile.
-constexpr Nanoseconds pumpInterval = nanosecondsPerMillisecond;
+// How often SDL reads the window system's events: sleeps are cut into pieces this long, and
+// reading them more often only costs time (each read is a round of system calls).
+constexpr Nanoseconds pumpInterval = 2 * nanosecondsPerMillisecond;
 constexpr std::size_t pendingKeyCapacity = 32;
 
 Nanoseconds localTimeOfDayNow() {
@@ -48,6 +49,7 @@ struct Platform::State {
     std::string title;
     Nanoseconds refreshInterval = nanosecondsPerSecond / fallbackRefreshHz;
     bool eventsStarted = false;
+    Nanoseconds lastPump = -pumpInterval;
     bool released = false;
     bool consoleIsTerminal = isatty(STDOUT_FILENO) == 1;
 
@@ -60,6 +62,12 @@ struct Platform::State {
     KeyQueue<pendingKeyCapacity> pendingKeys;
 
     bool readsTerminal() const { return !window.isOpen() && terminal.usable(); }
+    void pumpIfDue(Nanoseconds now) {
+        if (eventsStarted && now - lastPump >= pumpInterval) {
+            SDL_PumpEvents();
+            lastPump = now;
+        }
+    }
     bool inputWaiting();
     bool translate(const SDL_Event& sdlEvent, InputEvent& event);
     void shutDown();
@@ -183,17 +191,17 @@ Nanoseconds Platform::timeOfDayAtStart() const {
 void Platform::sleepUntil(Nanoseconds deadline, WakeOn wake) {
     State& state = *state_;
     for (;;) {
-        if (state.eventsStarted) {
-            SDL_PumpEvents();
-        }
+        const Nanoseconds now = state.clock.elapsed();
+        state.pumpIfDue(now);
         if (wake == WakeOn::DeadlineOrInput && state.inputWaiting()) {
             return;
         }
-        const Nanoseconds now = state.clock.elapsed();
         if (now >= deadline) {
             return;
         }
-        const Nanoseconds until = std::min(deadline, now + pumpInterval);
+        const Nanoseconds nextPump =
+            state.eventsStarted ? state.lastPump + pumpInterval : now + pumpInterval;
+        const Nanoseconds until = std::min(deadline, nextPump);
         if (wake == WakeOn::DeadlineOrInput && state.readsTerminal()) {
             state.terminal.waitFor(until - now);
             continue;
@@ -215,8 +223,9 @@ bool Platform::nextEvent(InputEvent& event) {
         return true;
     }
     if (state.eventsStarted) {
+        state.pumpIfDue(state.clock.elapsed());
         SDL_Event sdlEvent;
-        while (SDL_PollEvent(&sdlEvent) == 1) {
+        while (SDL_PeepEvents(&sdlEvent, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
             if (state.translate(sdlEvent, event)) {
                 return true;
             }
