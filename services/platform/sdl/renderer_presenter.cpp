@@ -10,6 +10,7 @@ namespace {
 
 // Where a renderer does not say how large its textures may be.
 constexpr int assumedMaximumTextureSize = 4096;
+constexpr std::size_t largestFrameBytes = 640 * 200;  // the text console
 
 int ceilingDivision(int numerator, int denominator) {
     return (numerator + denominator - 1) / denominator;
@@ -20,6 +21,7 @@ int ceilingDivision(int numerator, int denominator) {
 void RendererPresenter::open(SDL_Renderer* renderer) {
     close();
     renderer_ = renderer;
+    lastPixels_.reserve(largestFrameBytes);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
     maximumTextureSize_ = std::min(info.max_texture_width, info.max_texture_height);
@@ -105,12 +107,48 @@ void RendererPresenter::draw() {
     SDL_RenderPresent(renderer_);
 }
 
+void RendererPresenter::keep(const Frame& frame) {
+    lastPixels_.assign(frame.pixels.begin(), frame.pixels.end());
+    std::copy(frame.palette.begin(), frame.palette.end(), lastPalette_.begin());
+    lastWidth_ = frame.width;
+    lastHeight_ = frame.height;
+}
+
 void RendererPresenter::present(const Frame& frame) {
-    if (renderer_ == nullptr || !prepareSource(frame.width, frame.height)) {
+    if (renderer_ == nullptr) {
+        return;
+    }
+    keep(frame);
+    if (!prepareSource(frame.width, frame.height)) {
         return;
     }
     upload(frame);
     draw();
+}
+
+void RendererPresenter::recoverDevice() {
+    dropTextures();
+    if (renderer_ == nullptr || lastWidth_ == 0) {
+        return;
+    }
+    const Frame last{lastWidth_, lastHeight_, lastPixels_, lastPalette_};
+    if (prepareSource(last.width, last.height)) {
+        upload(last);
+        draw();
+    }
+}
+
+void RendererPresenter::dropTextures() {
+    if (scaled_ != nullptr) {
+        SDL_DestroyTexture(scaled_);
+        scaled_ = nullptr;
+    }
+    if (source_ != nullptr) {
+        SDL_DestroyTexture(source_);
+        source_ = nullptr;
+    }
+    sourceWidth_ = sourceHeight_ = scaledWidth_ = scaledHeight_ = 0;
+    tableBuilt_ = false;
 }
 
 void RendererPresenter::redraw() {
@@ -120,20 +158,11 @@ void RendererPresenter::redraw() {
 }
 
 void RendererPresenter::close() {
-    if (scaled_ != nullptr) {
-        SDL_DestroyTexture(scaled_);
-        scaled_ = nullptr;
-    }
-    if (source_ != nullptr) {
-        SDL_DestroyTexture(source_);
-        source_ = nullptr;
-    }
+    dropTextures();
     if (renderer_ != nullptr) {
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
     }
-    sourceWidth_ = sourceHeight_ = scaledWidth_ = scaledHeight_ = 0;
-    tableBuilt_ = false;
 }
 
 }  // namespace pinwheel::sdl

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/sdl/frame_conversion.h"
@@ -27,11 +28,15 @@ class RendererPresenter {
     void present(const Frame& frame);
     // Draws the last frame again (the window's size changed, or its targets were lost).
     void redraw();
+    // The render device was lost with every texture: they are made again from the last frame.
+    void recoverDevice();
     void close();
 
   private:
     bool prepareSource(int width, int height);
     void upload(const Frame& frame);
+    void keep(const Frame& frame);
+    void dropTextures();
     void draw();
 
     SDL_Renderer* renderer_ = nullptr;
@@ -43,6 +48,12 @@ class RendererPresenter {
     SDL_Texture* scaled_ = nullptr;  // the frame scaled up by whole numbers
     int scaledWidth_ = 0;
     int scaledHeight_ = 0;
+
+    // The last frame presented, for drawing it again after the device was lost.
+    std::vector<std::uint8_t> lastPixels_;
+    std::array<std::uint8_t, 768> lastPalette_{};
+    int lastWidth_ = 0;
+    int lastHeight_ = 0;
 
     PaletteTable table_{};
     std::array<std::uint8_t, 768> tablePalette_{};

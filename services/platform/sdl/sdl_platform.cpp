@@ -100,9 +100,11 @@ bool Platform::State::translate(const SDL_Event& sdlEvent, InputEvent& event) {
             }
             window.handle(sdlEvent.window);
             return false;
-        case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET:
+        case SDL_RENDER_TARGETS_RESET:  // the scaled texture is drawn anew each time anyway
             window.redraw();
+            return false;
+        case SDL_RENDER_DEVICE_RESET:
+            window.recoverDevice();
             return false;
         case SDL_KEYDOWN: {
             const SDL_Keysym& key = sdlEvent.key.keysym;

@@ -46,7 +46,6 @@ bool SdlWindow::open(const std::string& title) {
         window_ = nullptr;
         return false;
     }
-    windowId_ = SDL_GetWindowID(window_);
     SDL_SetWindowMinimumSize(window_, shapeWidth, shapeHeight);
     SDL_RaiseWindow(window_);
     SDL_StartTextInput();
@@ -109,6 +108,12 @@ void SdlWindow::present(const Frame& frame, const std::string& title) {
         surface_.present(frame);
     } else {
         renderer_.present(frame);
+    }
+}
+
+void SdlWindow::recoverDevice() {
+    if (state_ == WindowState::Open && path_ == PresentPath::Renderer) {
+        renderer_.recoverDevice();
     }
 }
 

@@ -33,12 +33,13 @@ class SdlWindow {
     // be had, shows nothing, then or later.
     void present(const Frame& frame, const std::string& title);
     bool isOpen() const { return state_ == WindowState::Open; }
-    std::uint32_t id() const { return windowId_; }
 
     void toggleFullScreen();
     // Size changes, exposure and lost render targets: the last frame is drawn again.
     void handle(const SDL_WindowEvent& event);
     void redraw();
+    // The render device was lost: its textures are made again and the last frame drawn.
+    void recoverDevice();
     void close();
 
   private:
@@ -47,7 +48,6 @@ class SdlWindow {
 
     WindowState state_ = WindowState::NotOpened;
     SDL_Window* window_ = nullptr;
-    std::uint32_t windowId_ = 0;
     int windowedWidth_ = 0;  // the size before full screen
     int windowedHeight_ = 0;
 
