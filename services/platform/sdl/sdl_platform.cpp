@@ -21,12 +21,14 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/terminal_input.h"
+#include "platform/sdl/utf8.h"
 
 namespace pinwheel {
 
 namespace {
 
 constexpr int fallbackRefreshHz = 60;
+constexpr int consoleDefaultColour = 7;
 // How often SDL reads the window system's events: sleeps are cut into pieces this long, and
 // reading them more often only costs time (each read is a round of system calls).
 constexpr Nanoseconds pumpInterval = 2 * nanosecondsPerMillisecond;
@@ -259,43 +261,46 @@ void Platform::silenceTones(Nanoseconds from) {
     state_->speaker.silence(from);
 }
 
-void Platform::writeConsole(std::string_view text, int colour) {
-    State& state = *state_;
-    if (state.consoleIsTerminal) {
-        // The console's 16 colours (blue, green, red bits, then bright) as ANSI colours (red,
-        // green, blue bits); light grey, the console's usual colour, is the terminal's own.
-        const int ansi = (colour & 1) << 2 | (colour & 2) | (colour & 4) >> 2;
-        if (colour == 7) {
-            std::fputs("\x1b[39m", stdout);
-        } else {
-            std::fprintf(stdout, "\x1b[%dm", ((colour & 8) != 0 ? 90 : 30) + ansi);
-        }
+namespace {
+
+// The console's 16 colours (blue, green, red bits, then bright) as ANSI colours (red, green,
+// blue bits); light grey, the console's usual colour, is the terminal's own.
+void selectTerminalColour(int colour) {
+    if (colour == consoleDefaultColour) {
+        std::fputs("\x1b[39m", stdout);
+        return;
     }
-    // Code page 437 to UTF-8; line ends, tabs and the bell stay control characters.
+    const int ansi = (colour & 1) << 2 | (colour & 2) | (colour & 4) >> 2;
+    std::fprintf(stdout, "\x1b[%dm", ((colour & 8) != 0 ? 90 : 30) + ansi);
+}
+
+// Code page 437 text as UTF-8; line ends, tabs and the bell stay control characters.
+void writeAsUtf8(std::string_view text) {
     std::array<char, 256> buffer{};
     std::size_t used = 0;
     for (const char byte : text) {
-        if (used + 4 > buffer.size()) {
+        if (used + sdl::longestUtf8Bytes > buffer.size()) {
             std::fwrite(buffer.data(), 1, used, stdout);
             used = 0;
         }
         const auto code = static_cast<std::uint8_t>(byte);
         const bool control = code == '\n' || code == '\r' || code == '\t' || code == '\a';
         const char32_t character = control ? code : code == 0 ? U' ' : cp437ToUnicode(code);
-        if (character < 0x80) {
-            buffer[used++] = static_cast<char>(character);
-        } else if (character < 0x800) {
-            buffer[used++] = static_cast<char>(0xC0 | character >> 6);
-            buffer[used++] = static_cast<char>(0x80 | (character & 0x3F));
-        } else {
-            buffer[used++] = static_cast<char>(0xE0 | character >> 12);
-            buffer[used++] = static_cast<char>(0x80 | (character >> 6 & 0x3F));
-            buffer[used++] = static_cast<char>(0x80 | (character & 0x3F));
-        }
+        used += sdl::putUtf8Character(character, buffer.data() + used);
     }
     std::fwrite(buffer.data(), 1, used, stdout);
-    if (state.consoleIsTerminal) {
-        std::fputs("\x1b[39m", stdout);
+}
+
+}  // namespace
+
+void Platform::writeConsole(std::string_view text, int colour) {
+    const bool terminal = state_->consoleIsTerminal;
+    if (terminal) {
+        selectTerminalColour(colour);
+    }
+    writeAsUtf8(text);
+    if (terminal) {
+        selectTerminalColour(consoleDefaultColour);
     }
     std::fflush(stdout);
 }

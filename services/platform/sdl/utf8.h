@@ -1,8 +1,14 @@
 #pragma once
 
-// Reading UTF-8 text one character at a time.
+// Reading UTF-8 text one character at a time, and writing a character as UTF-8.
+
+#include <cstddef>
 
 namespace pinwheel::sdl {
+
+// The longest encoding of a character of the Basic Multilingual Plane, which is all that code
+// page 437 shows.
+inline constexpr std::size_t longestUtf8Bytes = 3;
 
 inline constexpr char32_t malformedCharacter = 0xFFFD;
 
@@ -34,6 +40,23 @@ inline char32_t nextUtf8Character(const unsigned char*& text, const unsigned cha
         character = character << 6 | (*text++ & 0x3F);
     }
     return character;
+}
+
+// Writes `character` (below U+10000) at `out`; answers how many bytes it took.
+inline std::size_t putUtf8Character(char32_t character, char* out) {
+    if (character < 0x80) {
+        out[0] = static_cast<char>(character);
+        return 1;
+    }
+    if (character < 0x800) {
+        out[0] = static_cast<char>(0xC0 | character >> 6);
+        out[1] = static_cast<char>(0x80 | (character & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | character >> 12);
+    out[1] = static_cast<char>(0x80 | (character >> 6 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (character & 0x3F));
+    return 3;
 }
 
 }  // namespace pinwheel::sdl
