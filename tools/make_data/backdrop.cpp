@@ -13,8 +13,8 @@ namespace {
 
 using namespace game;
 
-constexpr int screenRight = 319;
-constexpr int screenBottom = 199;
+constexpr int screenRight = surfaceWidth - 1;
+constexpr int screenBottom = surfaceHeight - 1;
 
 // The playfield: 10 × 10 cells of 16 pixels from (32, 16).
 constexpr int cellPixels = 16;

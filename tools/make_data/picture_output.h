@@ -17,7 +17,7 @@ inline constexpr std::size_t tileSlotWords = 156;
 inline constexpr std::size_t starRoomWords = 801;
 
 // A full-screen picture travels as five cards, strips of 320 × 40 from the top.
-inline constexpr int cardWidth = 320;
+inline constexpr int cardWidth = surfaceWidth;
 inline constexpr int cardHeight = 40;
 inline constexpr int cardsPerScreen = 5;
 

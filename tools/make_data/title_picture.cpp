@@ -16,9 +16,6 @@ namespace {
 
 using namespace title;
 
-constexpr int screenWidth = 320;
-constexpr int screenHeight = 200;
-
 constexpr int nameTop = 14;
 constexpr Vec2 pinwheelCentre{160.0, 106.0};
 constexpr double pinwheelRadius = 46.0;
@@ -64,9 +61,9 @@ double farHillEdge(int x) {
 }
 
 void drawSky(Machine& machine) {
-    for (int y = 0; y < screenHeight; ++y) {
-        const int along = y * (sky.size - 1) * 16 / (screenHeight - 1);
-        for (int x = 0; x < screenWidth; ++x) {
+    for (int y = 0; y < surfaceHeight; ++y) {
+        const int along = y * (sky.size - 1) * 16 / (surfaceHeight - 1);
+        for (int x = 0; x < surfaceWidth; ++x) {
             const int step = along / 16 + (ditherUp(x, y, along % 16) ? 1 : 0);
             machine.plotPoint({x, y}, sky.at(std::min(step, sky.size - 1)));
         }
@@ -78,7 +75,7 @@ void drawTwinkles(Machine& machine) {
     constexpr int skyDepth = 140;
     Scatter scatter;
     for (int star = 0; star < count; ++star) {
-        const int x = scatter.next(screenWidth);
+        const int x = scatter.next(surfaceWidth);
         const int y = scatter.next(skyDepth);
         const int brightness = scatter.next(twinkle.size);
         machine.plotPoint({x, y}, twinkle.at(brightness));
@@ -92,13 +89,13 @@ void drawTwinkles(Machine& machine) {
 }
 
 void drawHills(Machine& machine) {
-    for (int x = 0; x < screenWidth; ++x) {
+    for (int x = 0; x < surfaceWidth; ++x) {
         const int farEdge = static_cast<int>(std::lround(farHillEdge(x)));
-        for (int y = std::max(farEdge, 0); y < screenHeight; ++y) {
+        for (int y = std::max(farEdge, 0); y < surfaceHeight; ++y) {
             machine.plotPoint({x, y}, y == farEdge ? hill.at(1) : hill.at(0));
         }
         const int edge = static_cast<int>(std::lround(hillEdge(x)));
-        for (int y = edge; y < screenHeight; ++y) {
+        for (int y = edge; y < surfaceHeight; ++y) {
             const int depth = y - edge;
             int colour = hill.at(hill.size - 1);
             if (depth >= 2) {
@@ -169,14 +166,14 @@ void drawName(Machine& machine) {
     style.shadow = letterShadow;
     style.shadowOffset = 3;
     const int width = blockTextWidth("PINWHEEL", style);
-    drawBlockText(machine, "PINWHEEL", (screenWidth - width) / 2, nameTop, style);
+    drawBlockText(machine, "PINWHEEL", (surfaceWidth - width) / 2, nameTop, style);
 }
 
 void drawPrompt(Machine& machine) {
     GlyphTextStyle words{2, 2, promptText, promptShadow};
     GlyphTextStyle key{2, 2, promptKey, promptShadow};
     const int width = glyphTextWidth("Press SPACE", words);
-    const int left = (screenWidth - width) / 2;
+    const int left = (surfaceWidth - width) / 2;
     drawGlyphText(machine, "Press ", left, promptTop, words);
     drawGlyphText(machine, "SPACE", left + glyphTextWidth("Press ", words), promptTop, key);
 }
