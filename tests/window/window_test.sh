@@ -74,6 +74,22 @@ done
 xdotool getdisplaygeometry > /dev/null 2>&1 || fail "Xvfb did not start on $display"
 
 # The picture is shown within a frame; give the server a moment to draw it.
+# Waits up to 10 s for the probe to end and puts its exit status in `status`; fails when it
+# has not ended. (Not in a subshell: only this shell can wait for its child.)
+wait_for_probe() {
+    local _
+    status=""
+    for _ in $(seq 1 100); do
+        if ! kill -0 "$probe_pid" 2> /dev/null; then
+            status=0
+            wait "$probe_pid" || status=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
 shot() {
     sleep 0.7
     import -window root "$1" || fail "cannot take a screenshot"
@@ -137,18 +153,7 @@ check_window() {
     xdotool type --delay 60 'é'
     xdotool key --delay 60 Escape
 
-    status=""
-    for _ in $(seq 1 100); do
-        if ! kill -0 "$probe_pid" 2> /dev/null; then
-            wait "$probe_pid"
-            status=$?
-            break
-        fi
-        sleep 0.1
-    done
-    if [ -z "$status" ]; then
-        fail "the probe did not end after Esc"
-    fi
+    wait_for_probe || fail "the probe did not end after Esc"
     probe_pid=""
 
     cat > expected.out << 'KEYS'
@@ -199,16 +204,7 @@ probe_pid=$!
 timeout 20 xdotool search --sync --onlyvisible --name "$title" > /dev/null ||
     fail "the probe's window did not appear the second time"
 kill -TERM "$probe_pid"
-status=""
-for _ in $(seq 1 100); do
-    if ! kill -0 "$probe_pid" 2> /dev/null; then
-        wait "$probe_pid"
-        status=$?
-        break
-    fi
-    sleep 0.1
-done
-[ -n "$status" ] || fail "the probe did not end when asked to quit"
+wait_for_probe || fail "the probe did not end when asked to quit"
 probe_pid=""
 [ "$status" -eq 0 ] || fail "asked to quit, the probe ended with status $status, not 0"
 [ "$(cat probe-quit.out)" = "ready" ] || fail "asked to quit, the probe read keys: $(cat probe-quit.out)"

@@ -60,14 +60,6 @@ constexpr int firstKeyRow = 16;
 constexpr int keyRowStep = 2;
 constexpr int keyNameWidth = 6;
 
-// An ordered 4 × 4 dither, thresholds 0..15.
-constexpr std::array<std::array<int, 4>, 4> bayer = {{
-    {{0, 8, 2, 10}},
-    {{12, 4, 14, 6}},
-    {{3, 11, 1, 9}},
-    {{15, 7, 13, 5}},
-}};
-
 // Lines along the four edges of a rectangle: the upper and left in one colour, the lower and
 // right in another, so that it looks raised (light first) or sunk (dark first).
 void bevelBox(Machine& machine, int left, int top, int right, int bottom, int upperLeft,
@@ -87,8 +79,7 @@ void drawGround(Machine& machine) {
         const int leg = along / 16;
         const int share = along % 16;
         for (int x = 0; x <= screenRight; ++x) {
-            const bool lower =
-                share > bayer[static_cast<std::size_t>(y % 4)][static_cast<std::size_t>(x % 4)];
+            const bool lower = ditherUp(x, y, share);
             machine.plotPoint({x, y}, shades[static_cast<std::size_t>(lower ? leg + 1 : leg)]);
         }
     }

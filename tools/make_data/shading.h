@@ -4,6 +4,8 @@
 // (an outline, a flat table raised inside it, sloped facets between them) that tiles, stars and
 // emblems are made of. Coordinates are in pixels, the centre of pixel (x, y) at (x + 0.5, y + 0.5).
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <vector>
@@ -42,6 +44,19 @@ double planeLight(Vec3 a, Vec3 b, Vec3 c);
 bool insideConvex(std::span<const Vec2> polygon, Vec2 point);
 // Any simple polygon, by the even-odd rule.
 bool insidePolygon(std::span<const Vec2> polygon, Vec2 point);
+
+// Ordered 4 × 4 dithering between two steps of a ramp: whether pixel (x, y) takes the upper step
+// when `sixteenths` (0..16) of the way from the lower to the upper.
+inline bool ditherUp(int x, int y, int sixteenths) {
+    constexpr std::array<std::array<int, 4>, 4> thresholds = {{
+        {{0, 8, 2, 10}},
+        {{12, 4, 14, 6}},
+        {{3, 11, 1, 9}},
+        {{15, 7, 13, 5}},
+    }};
+    return sixteenths >
+           thresholds[static_cast<std::size_t>(y % 4)][static_cast<std::size_t>(x % 4)];
+}
 
 // The step 0..steps - 1 of a ramp for a light value: `darkest` or less gives 0, `brightest` or
 // more the last step, evenly between.

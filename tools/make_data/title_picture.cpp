@@ -30,17 +30,6 @@ constexpr double farHillTop = 136.0;
 constexpr double farHillCentre = 262.0;
 constexpr double farHillCurve = 0.0040;
 
-constexpr std::array<std::array<int, 4>, 4> bayer = {{
-    {{0, 8, 2, 10}},
-    {{12, 4, 14, 6}},
-    {{3, 11, 1, 9}},
-    {{15, 7, 13, 5}},
-}};
-
-bool ditherUp(int x, int y, int sixteenths) {
-    return sixteenths > bayer[static_cast<std::size_t>(y % 4)][static_cast<std::size_t>(x % 4)];
-}
-
 // A fixed-seed generator, so that the sky's stars are the same on every run.
 class Scatter {
   public:
