@@ -123,6 +123,10 @@ class Machine {
     // Palette files.
     void loadPalette(std::string_view fileName, Caller caller = Caller::current());
 
+    // Child programs: runs the program `name` and waits for it to end; its status is ignored.
+    // A program that is not there is said so in one line of text, and the caller goes on.
+    void runChildProgram(std::string_view name, Caller caller = Caller::current());
+
     // Program end: Esc in a turn, the end of a program's steps. Throws ProgramEnd.
     [[noreturn]] void endProgram();
 

@@ -50,9 +50,11 @@ enum class Operation {
     WriteRecord,
     CloseTextFile,
     LoadPalette,
+    RunChildProgram,
 };
 
-inline constexpr std::size_t operationCount = static_cast<std::size_t>(Operation::LoadPalette) + 1;
+inline constexpr std::size_t operationCount =
+    static_cast<std::size_t>(Operation::RunChildProgram) + 1;
 
 struct OperationCost {
     std::string_view name;
@@ -93,7 +95,8 @@ inline constexpr std::array<OperationCost, operationCount> operationCosts = {{
     {"readString", 50'000, 200},
     {"writeRecord", 80'000, 200},
     {"closeTextFile", 2'000'000, 0},
-    {"loadPalette", 100'000, 0},  // plus the file operations it calls
+    {"loadPalette", 100'000, 0},         // plus the file operations it calls
+    {"runChildProgram", 50'000'000, 0},  // loading a program; its own run takes real time
 }};
 
 constexpr const OperationCost& costOf(Operation operation) {

@@ -58,10 +58,31 @@ enum class WakeOn {
     DeadlineOrInput,  // return early when an input event is waiting
 };
 
+class Platform;
+
+// A program that runs inside this process when another program starts it, where no child
+// process is started (the headless runner, the web page): its name and its entry, which runs it
+// on the same platform and answers its exit status.
+struct EmbeddedProgram {
+    std::string_view name;
+    int (*run)(Platform& platform) = nullptr;
+};
+
+// How the start of a child program went.
+enum class ChildStart {
+    Ran,          // it ran to its end (whatever its status)
+    NotFound,     // there is no such program, or it cannot be executed
+    OutOfMemory,  // the system had too little memory to start it
+    Failed,       // the start failed for another reason
+};
+
 struct PlatformOptions {
     std::string_view programName = "pinwheel";  // the window title
     // Headless only: the time of day at the platform's creation (the SDL one reads the real one).
     Nanoseconds startTimeOfDay = 12 * 3600 * nanosecondsPerSecond;
+    // The programs a child start runs in this process (headless and web; the SDL platform
+    // starts child processes instead).
+    std::span<const EmbeddedProgram> embeddedPrograms;
 };
 
 class Platform {
@@ -86,6 +107,11 @@ class Platform {
     void scheduleTone(const Tone& tone);
     // Stops the sounding tone and drops every tone scheduled after `from`.
     void silenceTones(Nanoseconds from);
+
+    // Starts the program `name` and waits for it to end. The SDL platform starts the executable
+    // of that name beside its own, directly (no shell, no search of the path), in the same current
+    // directory; the others run the embedded program of that name.
+    ChildStart runChildProgram(std::string_view name);
 
     // Writes text to the terminal the program was started from (console colour 0..15).
     void writeConsole(std::string_view text, int colour);

@@ -36,6 +36,7 @@ struct Platform::State {
     std::vector<headless::Silence> silences;
     std::string console;
     bool displayReleased = false;
+    std::span<const EmbeddedProgram> embeddedPrograms;
 
     void answerRequestsBefore(Nanoseconds time) {
         auto due = [&](Nanoseconds at) { return at < time; };
@@ -55,6 +56,7 @@ constexpr std::size_t largestFrameBytes = 640 * 200;  // the text console
 
 Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<State>()) {
     state_->startTimeOfDay = options.startTimeOfDay;
+    state_->embeddedPrograms = options.embeddedPrograms;
     state_->tones.reserve(recordedTonesReserved);
     state_->silences.reserve(recordedTonesReserved);
     state_->last.pixels.reserve(largestFrameBytes);
@@ -123,6 +125,17 @@ void Platform::silenceTones(Nanoseconds from) {
 
 void Platform::writeConsole(std::string_view text, int) {
     state_->console += text;
+}
+
+ChildStart Platform::runChildProgram(std::string_view name) {
+    for (const EmbeddedProgram& program : state_->embeddedPrograms) {
+        if (program.name == name && program.run != nullptr) {
+            program.run(*this);
+            state_->displayReleased = false;  // the child gave the display back, not this program
+            return ChildStart::Ran;
+        }
+    }
+    return ChildStart::NotFound;
 }
 
 bool Platform::canReadKeys() {

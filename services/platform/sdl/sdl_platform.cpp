@@ -15,6 +15,7 @@
 #include "platform/cp437.h"
 #include "platform/key_queue.h"
 #include "platform/platform.h"
+#include "platform/sdl/child_process.h"
 #include "platform/sdl/monotonic_clock.h"
 #include "platform/sdl/platform_log.h"
 #include "platform/sdl/sdl_audio.h"
@@ -303,6 +304,10 @@ void Platform::writeConsole(std::string_view text, int colour) {
         selectTerminalColour(consoleDefaultColour);
     }
     std::fflush(stdout);
+}
+
+ChildStart Platform::runChildProgram(std::string_view name) {
+    return sdl::runExecutableBesideThisOne(name);
 }
 
 bool Platform::canReadKeys() {

@@ -1,0 +1,16 @@
+#pragma once
+
+// The logo program: an animated logo in the default palette, two tones, then the title picture
+// in the colours of "palette2.pal" until the space bar.
+
+#include "machine.h"
+
+namespace pinwheel::prelude {
+
+// The program's steps, in order, on a machine of its own.
+void playPrelude(Machine& machine);
+
+// The whole program on `platform`: a fresh machine, the steps, the orderly end; its exit status.
+int runPrelude(Platform& platform);
+
+}  // namespace pinwheel::prelude
