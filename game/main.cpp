@@ -4,6 +4,8 @@
 #include "platform/platform.h"
 
 int main() {
-    pinwheel::Platform platform({.programName = "Pinwheel"});
+    pinwheel::PlatformOptions options;
+    options.programName = "Pinwheel";
+    pinwheel::Platform platform(options);
     return pinwheel::game::runGame(platform);
 }

@@ -18,6 +18,7 @@ void Machine::reportFatalError(const FatalError& error) {
         return;  // a failure inside the report itself is not reported again
     }
     reportingFatalError_ = true;
+    reportedError_ = error;
     std::string text(messageText(error.message()));
     text += ' ';
     text += error.placeText();
@@ -47,6 +48,9 @@ int Machine::finish(EndKind kind) {
     } catch (const FatalError& error) {
         reportFatalError(error);
         status = 1;
+    }
+    if (surface_.changed && surface_.mode == DisplayMode::Graphics) {
+        present();  // the last picture is shown (and recorded) as the program leaves it
     }
     platform_.releaseDisplay();
     return status;

@@ -138,6 +138,8 @@ class Machine {
 
     // The fatal error report: the message and place, "Hit any key to return to system", a key.
     void reportFatalError(const FatalError& error);
+    // The error the report was given, once there has been one.
+    const std::optional<FatalError>& reportedError() const { return reportedError_; }
     // Files closed (kept, or abandoned after a fatal error), display given back; the exit status.
     enum class EndKind { Orderly, Fatal };
     int finish(EndKind kind);
@@ -262,6 +264,7 @@ class Machine {
     Operation currentOperation_ = Operation::SetScreenMode;
     Caller currentCaller_;
     bool reportingFatalError_ = false;
+    std::optional<FatalError> reportedError_;
 };
 
 }  // namespace pinwheel

@@ -82,7 +82,7 @@ struct PlatformOptions {
     Nanoseconds startTimeOfDay = 12 * 3600 * nanosecondsPerSecond;
     // The programs a child start runs in this process (headless and web; the SDL platform
     // starts child processes instead).
-    std::span<const EmbeddedProgram> embeddedPrograms;
+    std::span<const EmbeddedProgram> embeddedPrograms = {};
 };
 
 class Platform {

@@ -1,0 +1,153 @@
+// headless: runs the game or the logo program on the headless platform, in the current
+// directory, with a virtual clock and scripted keys, and writes what it showed and sounded.
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "game.h"
+#include "key_script.h"
+#include "platform/headless/headless_platform.h"
+#include "prelude.h"
+#include "program_entry.h"
+#include "run_records.h"
+#include "runner_options.h"
+
+namespace pinwheel::runner {
+
+namespace {
+
+constexpr int usageStatus = 2;
+constexpr Nanoseconds defaultRunAfterLastKey = 60 * nanosecondsPerSecond;
+
+// Each program that ends during the run leaves its record here.
+std::vector<ProgramRecord> programRecords;
+
+ProgramRecord recordOf(std::string name, const Machine& machine, int status) {
+    ProgramRecord record{std::move(name), status, std::nullopt, {}};
+    if (machine.reportedError()) {
+        record.fatalMessage = std::string(messageText(machine.reportedError()->message()));
+    }
+    for (std::size_t index = 0; index < operationCount; ++index) {
+        record.calls[index] = machine.callCount(static_cast<Operation>(index));
+    }
+    return record;
+}
+
+int runPreludeRecorded(Platform& platform) {
+    Machine machine(platform);
+    const int status = runProgram(machine, [&] { prelude::playPrelude(machine); });
+    programRecords.push_back(recordOf("prelude", machine, status));
+    return status;
+}
+
+int runGameRecorded(Platform& platform) {
+    Machine machine(platform);
+    auto game = std::make_unique<game::Game>(machine);
+    const int status = runProgram(machine, [&] { game->play(); });
+    programRecords.push_back(recordOf("game", machine, status));
+    return status;
+}
+
+constexpr std::array<EmbeddedProgram, 1> embeddedPrelude = {{{"prelude", runPreludeRecorded}}};
+
+Nanoseconds scriptKeys(Platform& platform, const std::string& file) {
+    std::ifstream script(file);
+    if (!script) {
+        throw UsageError("--keys: cannot read \"" + file + "\"");
+    }
+    std::vector<ScriptedKey> keys;
+    try {
+        keys = readKeyScript(script);
+    } catch (const KeyScriptError& error) {
+        throw UsageError("--keys " + file + ": " + error.what());
+    }
+    Nanoseconds last = 0;
+    for (const ScriptedKey& key : keys) {
+        headless::scriptKey(platform, key.at, key.key);
+        last = std::max(last, key.at);
+    }
+    return last;
+}
+
+const headless::PresentedFrame* frameAt(Platform& platform, const Moment& moment) {
+    if (!moment.at) {
+        return headless::lastFrame(platform);
+    }
+    for (const headless::PresentedFrame& frame : headless::requestedFrames(platform)) {
+        if (frame.at == *moment.at) {
+            return &frame;
+        }
+    }
+    return nullptr;
+}
+
+bool writeOutputs(Platform& platform, const RunnerOptions& options, bool cutOff) {
+    bool written = true;
+    const auto fail = [&](const std::string& what) {
+        std::cerr << "headless: cannot write " << what << '\n';
+        written = false;
+    };
+    const auto eachMoment = [&](const std::vector<Moment>& moments, auto write) {
+        for (const Moment& moment : moments) {
+            const headless::PresentedFrame* frame = frameAt(platform, moment);
+            if (frame == nullptr || frame->pixels.empty() || !write(moment.file, *frame)) {
+                fail(moment.file);
+            }
+        }
+    };
+    eachMoment(options.shots, writeShot);
+    eachMoment(options.dumps, writeDump);
+    if (!options.tonesFile.empty() &&
+        !writeTones(options.tonesFile, headless::scheduledTones(platform))) {
+        fail(options.tonesFile);
+    }
+    if (!options.reportFile.empty() &&
+        !writeReport(options.reportFile, programRecords, platform.now(), cutOff)) {
+        fail(options.reportFile);
+    }
+    return written;
+}
+
+int run(const RunnerOptions& options) {
+    PlatformOptions platformOptions;
+    platformOptions.startTimeOfDay = options.startTimeOfDay;
+    if (options.prelude) {
+        platformOptions.embeddedPrograms = embeddedPrelude;
+    }
+    Platform platform(platformOptions);
+    const Nanoseconds lastKey =
+        options.keysFile.empty() ? 0 : scriptKeys(platform, options.keysFile);
+    const Nanoseconds until = options.until.value_or(lastKey + defaultRunAfterLastKey);
+    headless::scriptWindowClose(platform, until);
+    for (const auto* moments : {&options.shots, &options.dumps}) {
+        for (const Moment& moment : *moments) {
+            if (moment.at) {
+                headless::requestFrameAt(platform, *moment.at);
+            }
+        }
+    }
+    const int status =
+        options.program == Program::Game ? runGameRecorded(platform) : runPreludeRecorded(platform);
+    headless::finishRequests(platform);
+    const bool cutOff = platform.now() >= until;
+    if (!writeOutputs(platform, options, cutOff)) {
+        return usageStatus;
+    }
+    return status;
+}
+
+}  // namespace
+
+}  // namespace pinwheel::runner
+
+int main(int argc, char** argv) {
+    using namespace pinwheel::runner;
+    try {
+        const RunnerOptions options = parseRunnerOptions({argv + 1, argv + argc});
+        return run(options);
+    } catch (const UsageError& error) {
+        std::cerr << "headless: " << error.what() << '\n' << runnerUsage << '\n';
+        return usageStatus;
+    }
+}

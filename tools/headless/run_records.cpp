@@ -1,0 +1,86 @@
+#include "run_records.h"
+
+#include <fstream>
+
+#include "png_writer.h"
+
+namespace pinwheel::runner {
+
+namespace {
+
+std::string jsonString(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char character : text) {
+        if (character == '"' || character == '\\') {
+            quoted += '\\';
+        }
+        quoted += character;
+    }
+    return quoted + '"';
+}
+
+void writeProgram(std::ostream& out, const ProgramRecord& program, std::string_view indent) {
+    out << indent << "\"program\": " << jsonString(program.name) << ",\n";
+    out << indent << "\"exitStatus\": " << program.exitStatus << ",\n";
+    out << indent
+        << "\"fatal\": " << (program.fatalMessage ? jsonString(*program.fatalMessage) : "null")
+        << ",\n";
+    out << indent << "\"calls\": {";
+    const char* separator = "";
+    for (std::size_t index = 0; index < operationCount; ++index) {
+        out << separator << '\n'
+            << indent << "  " << jsonString(operationCosts[index].name) << ": "
+            << program.calls[index];
+        separator = ",";
+    }
+    out << '\n' << indent << "}";
+}
+
+}  // namespace
+
+bool writeShot(const std::string& path, const headless::PresentedFrame& frame) {
+    return writeIndexedPng(path, frame.width, frame.height, frame.pixels, frame.palette);
+}
+
+bool writeDump(const std::string& path, const headless::PresentedFrame& frame) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(frame.pixels.data()),
+              static_cast<std::streamsize>(frame.pixels.size()));
+    out.write(reinterpret_cast<const char*>(frame.palette.data()),
+              static_cast<std::streamsize>(frame.palette.size()));
+    return static_cast<bool>(out.flush());
+}
+
+bool writeTones(const std::string& path, std::span<const Tone> tones) {
+    std::ofstream out(path, std::ios::trunc);
+    for (const Tone& tone : tones) {
+        out << tone.start / 1000 << ' ' << tone.lengthInSoundTicks << ' ' << tone.requestedHz
+            << '\n';
+    }
+    return static_cast<bool>(out.flush());
+}
+
+// The run's own program (the last one to end) at the top; every program it ran under
+// "programs", in the order they ended.
+bool writeReport(const std::string& path, const std::vector<ProgramRecord>& programs,
+                 Nanoseconds virtualTime, bool cutOff) {
+    std::ofstream out(path, std::ios::trunc);
+    const ProgramRecord& main = programs.back();
+    out << "{\n  \"exitStatus\": " << main.exitStatus << ",\n";
+    out << "  \"virtualMilliseconds\": " << virtualTime / nanosecondsPerMillisecond << ",\n";
+    out << "  \"cutOff\": " << (cutOff ? "true" : "false") << ",\n";
+    out << "  \"fatal\": " << (main.fatalMessage ? jsonString(*main.fatalMessage) : "null")
+        << ",\n";
+    out << "  \"programs\": [";
+    const char* separator = "";
+    for (const ProgramRecord& program : programs) {
+        out << separator << "\n    {\n";
+        writeProgram(out, program, "      ");
+        out << "\n    }";
+        separator = ",";
+    }
+    out << "\n  ]\n}\n";
+    return static_cast<bool>(out.flush());
+}
+
+}  // namespace pinwheel::runner

@@ -1,0 +1,58 @@
+#pragma once
+
+// The headless runner's command line:
+//
+//   headless PROGRAM [options]        PROGRAM: game or prelude
+//     --clock HH:MM:SS.cc    time of day at the start (default 12:00:00.00)
+//     --keys FILE            key script (key_script.h)
+//     --until MS             end the run at virtual millisecond MS if the program still runs
+//                            (default: a minute after the last scripted key)
+//     --shot MS:FILE.png     the screen at MS as a PNG; "end" for MS: as the program ends
+//     --dump MS:FILE         the same moment, raw: the pixel indices, then 768 components 0..63
+//     --tones FILE           one line per tone: start in µs, length in sound ticks, Hz
+//     --report FILE          JSON: exit status, virtual milliseconds, fatal message or null, and
+//                            how often each service operation was called
+//     --no-prelude           game only: start no logo program
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace pinwheel::runner {
+
+enum class Program { Game, Prelude };
+
+// A moment of the run: a virtual time, or the program's end.
+struct Moment {
+    std::optional<Nanoseconds> at;  // empty: the end
+    std::string file;
+};
+
+struct RunnerOptions {
+    Program program = Program::Game;
+    Nanoseconds startTimeOfDay = 12 * 3600 * nanosecondsPerSecond;
+    std::string keysFile;
+    std::optional<Nanoseconds> until;
+    std::vector<Moment> shots;
+    std::vector<Moment> dumps;
+    std::string tonesFile;
+    std::string reportFile;
+    bool prelude = true;
+};
+
+// A command line that cannot be run; what() says what is wrong with it, in one line.
+class UsageError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+RunnerOptions parseRunnerOptions(const std::vector<std::string>& arguments);
+
+inline constexpr const char* runnerUsage =
+    "usage: headless game|prelude [--clock HH:MM:SS.cc] [--keys FILE] [--until MS] "
+    "[--shot MS:FILE.png] [--dump MS:FILE] [--tones FILE] [--report FILE] [--no-prelude]";
+
+}  // namespace pinwheel::runner
