@@ -28,19 +28,29 @@ constexpr std::int16_t lowSigned16(std::int64_t value) {
 }
 
 // A whole value taken from what a program passes: an integer as it is, a float rounded halves to
-// even. Values beyond the 64-bit range are clamped to it (only the low bits are ever used).
+// even. Only its low bits are ever used, so a float beyond the 64-bit range gives its value
+// modulo 2^64, exactly (1e20 keeps the low bits of 100000000000000000000).
 template <typename Number>
 requires std::integral<Number> || std::floating_point<Number>
 constexpr std::int64_t wholeFrom(Number value) {
     if constexpr (std::integral<Number>) {
         return static_cast<std::int64_t>(value);
     } else {
-        const double rounded = roundHalfEven(static_cast<double>(value));
-        if (!(rounded > -9.2e18)) {
-            return INT64_MIN;
+        constexpr double twoToThe63 = 9'223'372'036'854'775'808.0;
+        constexpr double twoToThe64 = 2 * twoToThe63;
+        double rounded = roundHalfEven(static_cast<double>(value));
+        if (!std::isfinite(rounded)) {
+            return 0;
         }
-        if (rounded > 9.2e18) {
-            return INT64_MAX;
+        if (rounded >= twoToThe63 || rounded < -twoToThe63) {
+            // Such a double is a whole multiple of 2^11, so the remainder and the sum are exact.
+            rounded = std::fmod(rounded, twoToThe64);
+            if (rounded < 0) {
+                rounded += twoToThe64;
+            }
+            if (rounded >= twoToThe63) {
+                rounded -= twoToThe64;
+            }
         }
         return static_cast<std::int64_t>(rounded);
     }

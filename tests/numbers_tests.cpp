@@ -50,5 +50,29 @@ TEST(Colours, KeepTheLowEightBitsOfTheWholeNumber) {
     EXPECT_EQ(Colour(1000).index(), 1000 % 256);
 }
 
+TEST(WholeNumbers, FloatsBeyondTheSixtyFourBitRangeKeepTheirExactLowBits) {
+    struct Case {
+        double value;
+        int coordinate;
+        int colour;
+    };
+    // 1e20 is 0x56BC75E2D63100000: low 16 bits 0, low 8 bits 0. 2^64 + 2^13 + 2^12 keeps its
+    // 0x3000. -(2^63 + 2^11): the low bits of its two's complement, 0xF800.
+    const std::array<Case, 5> cases = {{
+        {1e20, 0, 0},
+        {-1e20, 0, 0},
+        {18'446'744'073'709'563'904.0, 0x3000, 0},
+        {-9'223'372'036'854'777'856.0, -2048, 0},
+        {3e38, 0, 0},
+    }};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Coordinate(c.value).value(), c.coordinate) << c.value;
+        EXPECT_EQ(Colour(c.value).index(), c.colour) << c.value;
+        EXPECT_EQ(Coordinate(static_cast<float>(c.value)).value(),
+                  Coordinate(static_cast<double>(static_cast<float>(c.value))).value());
+    }
+    EXPECT_EQ(Coordinate(9.2e18).value(), lowSigned16(9'200'000'000'000'000'000LL));
+}
+
 }  // namespace
 }  // namespace pinwheel
