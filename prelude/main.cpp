@@ -4,6 +4,8 @@
 #include "prelude.h"
 
 int main() {
-    pinwheel::Platform platform({.programName = "Pinwheel"});
+    pinwheel::PlatformOptions options;
+    options.programName = "Pinwheel";
+    pinwheel::Platform platform(options);
     return pinwheel::prelude::runPrelude(platform);
 }

@@ -1,11 +1,20 @@
 #include "prelude.h"
 
+#include "logo.h"
 #include "program_entry.h"
+#include "title_picture.h"
 
 namespace pinwheel::prelude {
 
 void playPrelude(Machine& machine) {
-    machine.setScreenMode(13);
+    playOpening(machine);
+    drawGrid(machine);
+    drawFilledCircle(machine);
+    drawEmblem(machine);
+    printMark(machine);
+    drawSparkle(machine);
+    soundTonesAndWaitForKey(machine);
+    showTitlePicture(machine);
     machine.clearScreen();
 }
 
