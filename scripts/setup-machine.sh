@@ -8,6 +8,12 @@ pinwheel_required_packages=(
 )
 # For the window tests under a virtual display; without them those tests are skipped.
 pinwheel_optional_packages=(xvfb xdotool x11-apps imagemagick)
+# For regenerating the glyphs (`ninja -C build regenerate-glyphs`), opted into with
+# PINWHEEL_REGENERATE_GLYPHS=1: the VGA BIOS images they are read from. Building and testing use
+# the committed table; with the package the glyph tests also check that table against it.
+if [ "${PINWHEEL_REGENERATE_GLYPHS:-0}" = 1 ]; then
+    pinwheel_required_packages+=(seabios)
+fi
 
 pinwheel_missing_packages() {
     local package

@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "bios_glyph_table.h"
+#include "glyph_table_source.h"
 #include "glyphs.h"
+#include "scratch_directory.h"
 
 namespace pinwheel {
 namespace {
@@ -74,6 +81,23 @@ TEST(Glyphs, CodeThreeIsAHeartTwoLobesOnTopNarrowingToAPoint) {
     EXPECT_LT(widest - widths.begin(), static_cast<long>(widths.size()) / 2);
     EXPECT_TRUE(std::is_sorted(widest, widths.end(), std::greater<>()));
     EXPECT_EQ(widths.back(), 1) << "the bottom is a point";
+}
+
+// The rows the PC's VGA BIOS draws these codes with, as its 8 × 8 table holds them.
+TEST(Glyphs, KnownCodesHoldThePcRows) {
+    struct Case {
+        std::uint8_t code;
+        GlyphRows rows;
+    };
+    const std::array<Case, 4> cases = {{
+        {0x01, {0x7E, 0x81, 0xA5, 0x81, 0xBD, 0x99, 0x81, 0x7E}},  // smiling face
+        {0x03, {0x6C, 0xFE, 0xFE, 0xFE, 0x7C, 0x38, 0x10, 0x00}},  // heart
+        {'0', {0x7C, 0xC6, 0xCE, 0xDE, 0xF6, 0xE6, 0x7C, 0x00}},   // digit zero, slashed
+        {'A', {0x30, 0x78, 0xCC, 0xCC, 0xFC, 0xCC, 0xCC, 0x00}},   // capital A
+    }};
+    for (const Case& c : cases) {
+        EXPECT_EQ(glyph(c.code), c.rows) << "code " << int{c.code};
+    }
 }
 
 TEST(Glyphs, OnlyCodesZeroSpaceAndNoBreakSpaceAreBlank) {
@@ -221,6 +245,217 @@ TEST(BoxDrawing, EveryPieceMeetsItsNeighboursExactlyWhereItsLinesLeave) {
         EXPECT_EQ(column(rows, glyphPixels - 1), horizontalEdge(piece.right))
             << "right edge of " << code;
     }
+}
+
+// The committed table as a GlyphTable, the form the converter works on.
+GlyphTable committedTable() {
+    GlyphTable table{};
+    for (int code = 0; code < glyphTableGlyphs; ++code) {
+        table[code] = glyph(static_cast<std::uint8_t>(code));
+    }
+    return table;
+}
+
+std::vector<std::uint8_t> tableBytes(const GlyphTable& table) {
+    std::vector<std::uint8_t> bytes;
+    for (const GlyphRows& rows : table) {
+        bytes.insert(bytes.end(), rows.begin(), rows.end());
+    }
+    return bytes;
+}
+
+// An image of `before` filler bytes, the table's bytes (cut to `tableLength`), and `after` more.
+std::vector<std::uint8_t> imageWith(const std::vector<std::uint8_t>& before,
+                                    const std::vector<std::uint8_t>& table, std::size_t tableLength,
+                                    std::size_t after) {
+    std::vector<std::uint8_t> image = before;
+    image.insert(image.end(), table.begin(),
+                 table.begin() + static_cast<std::ptrdiff_t>(tableLength));
+    image.insert(image.end(), after, std::uint8_t{0xCB});
+    return image;
+}
+
+// What precedes the 8 × 8 table in a BIOS image may look like it: runs of zero bytes, and the
+// 8 × 14 table, whose glyph 1 has the same face with two blank rows above it.
+std::vector<std::uint8_t> lookAlikes() {
+    std::vector<std::uint8_t> bytes(40, 0x00);
+    const std::array<std::uint8_t, 14> tallFace = {0x00, 0x00, 0x7E, 0x81, 0xA5, 0x81, 0x81,
+                                                   0xBD, 0x99, 0x81, 0x7E, 0x00, 0x00, 0x00};
+    bytes.insert(bytes.end(), tallFace.begin(), tallFace.end());
+    bytes.insert(bytes.end(), {0x7E, 0x81, 0xA5, 0x81, 0xBD, 0x99, 0x81});  // a face cut short
+    bytes.insert(bytes.end(), 8, std::uint8_t{0x00});
+    bytes.insert(bytes.end(), 57, std::uint8_t{0x55});
+    return bytes;
+}
+
+TEST(VgaBiosTable, IsFoundByItsFirstTwoGlyphsWhereverItLies) {
+    const std::vector<std::uint8_t> table = tableBytes(committedTable());
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> before;
+        std::size_t after;
+    };
+    const std::vector<Case> cases = {
+        {"at the start", {}, 300},
+        {"after look-alikes", lookAlikes(), 300},
+        {"ending the image", lookAlikes(), 0},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto found =
+            findGlyphTable(imageWith(c.before, table, glyphTableBytes, c.after), error);
+        ASSERT_TRUE(found.has_value()) << c.name << ": " << error;
+        EXPECT_EQ(found->offsetBytes, c.before.size()) << c.name;
+        EXPECT_EQ(found->glyphs, committedTable()) << c.name;
+    }
+}
+
+TEST(VgaBiosTable, AnImageWithoutOneWholeTableIsRefused) {
+    const std::vector<std::uint8_t> table = tableBytes(committedTable());
+    std::vector<std::uint8_t> otherTable = table;
+    otherTable['A' * 8 + 7] = 0xFF;
+    std::vector<std::uint8_t> twoTables = imageWith(lookAlikes(), table, glyphTableBytes, 16);
+    twoTables.insert(twoTables.end(), otherTable.begin(), otherTable.end());
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> image;
+        std::string message;
+    };
+    const std::string start = std::to_string(lookAlikes().size());
+    const std::string secondStart = std::to_string(lookAlikes().size() + glyphTableBytes + 16);
+    // A system BIOS holds only the table's first 128 glyphs, and goes on with other bytes.
+    const std::vector<Case> cases = {
+        {"empty", {}, "holds no 8 x 8 glyph table"},
+        {"look-alikes only", lookAlikes(), "holds no 8 x 8 glyph table"},
+        {"first 128 glyphs", imageWith(lookAlikes(), table, 1024, 402),
+         "the 8 x 8 glyph table at byte " + start + " is cut short: 1426 of 2048 bytes"},
+        {"two different", twoTables,
+         "holds two different 8 x 8 glyph tables, at bytes " + start + " and " + secondStart},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(findGlyphTable(c.image, error).has_value()) << c.name;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+TEST(VgaBiosTable, TwoCopiesOfTheSameTableAreOne) {
+    const std::vector<std::uint8_t> table = tableBytes(committedTable());
+    std::vector<std::uint8_t> image = imageWith(lookAlikes(), table, glyphTableBytes, 5);
+    image.insert(image.end(), table.begin(), table.end());
+    std::string error;
+    const auto found = findGlyphTable(image, error);
+    ASSERT_TRUE(found.has_value()) << error;
+    EXPECT_EQ(found->offsetBytes, lookAlikes().size());
+}
+
+TEST(VgaBiosTable, ATableThatConfusesCharactersIsRefused) {
+    std::string error;
+    EXPECT_TRUE(checkGlyphsDistinct(committedTable(), error)) << error;
+
+    GlyphTable letterAsDigit = committedTable();
+    letterAsDigit['O'] = letterAsDigit['0'];
+    GlyphTable inkedSpace = committedTable();
+    inkedSpace[' '] = inkedSpace['.'];
+    GlyphTable blankLetter = committedTable();
+    blankLetter['x'] = GlyphRows{};
+    struct Case {
+        const char* name;
+        const GlyphTable& table;
+        std::string message;
+    };
+    const std::array<Case, 3> cases = {{
+        {"O drawn as 0", letterAsDigit, "0x30 = 0x4F"},
+        {"space drawn", inkedSpace, "0x20 is not blank"},
+        {"x blank", blankLetter, "0x78 is blank"},
+    }};
+    for (const Case& c : cases) {
+        error.clear();
+        EXPECT_FALSE(checkGlyphsDistinct(c.table, error)) << c.name;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+TEST(VgaBiosTable, ImageFilesAreReadWholeAndRefusedWhenMissingOrTooLarge) {
+    testing::ScratchDirectory scratch;
+    const std::string bytes = "\x00\x7E\x81 BIOS \xFF";
+    testing::writeFileBytes("small.bin", bytes);
+    testing::writeFileBytes("huge.bin", std::string((std::size_t{1} << 20) + 1, '\0'));
+    std::string error;
+    const auto small = readBiosImage("small.bin", error);
+    ASSERT_TRUE(small.has_value()) << error;
+    EXPECT_EQ(std::string(small->begin(), small->end()), bytes);
+    EXPECT_FALSE(readBiosImage("missing.bin", error).has_value());
+    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+    EXPECT_FALSE(readBiosImage("huge.bin", error).has_value());
+    EXPECT_NE(error.find("larger than any BIOS image"), std::string::npos) << error;
+}
+
+// The installed seabios package's VGA BIOS, where a maintainer has it (it is needed only for
+// regenerating the glyphs; building and testing use the committed table).
+std::optional<FoundGlyphTable> installedBiosTable() {
+    std::string error;
+    const auto image = readBiosImage(PINWHEEL_VGA_BIOS_IMAGE, error);
+    if (!image) {
+        return std::nullopt;
+    }
+    auto found = findGlyphTable(*image, error);
+    EXPECT_TRUE(found.has_value()) << PINWHEEL_VGA_BIOS_IMAGE << " " << error;
+    return found;
+}
+
+constexpr const char* noBiosMessage = PINWHEEL_VGA_BIOS_IMAGE
+    " is not installed (package seabios); the committed glyph table "
+    "cannot be compared with it";
+
+TEST(VgaBiosTable, CommittedGlyphsAreThoseOfTheInstalledBios) {
+    if (!std::filesystem::exists(PINWHEEL_VGA_BIOS_IMAGE)) {
+        GTEST_SKIP() << noBiosMessage;
+    }
+    const auto found = installedBiosTable();
+    ASSERT_TRUE(found.has_value());
+    int differing = 0;
+    for (int code = 0; code < glyphTableGlyphs; ++code) {
+        if (glyph(static_cast<std::uint8_t>(code)) != found->glyphs[code]) {
+            ADD_FAILURE() << "code " << code << " differs from the BIOS glyph";
+            ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+// Where two texts first part, as "line N: A | B", or "" when they are the same; a failure then
+// shows one line rather than two files of 270 lines.
+std::string firstDifferingLine(const std::string& committed, const std::string& converted) {
+    std::istringstream committedLines(committed);
+    std::istringstream convertedLines(converted);
+    std::string left;
+    std::string right;
+    for (int line = 1;; ++line) {
+        const bool hasLeft = static_cast<bool>(std::getline(committedLines, left));
+        const bool hasRight = static_cast<bool>(std::getline(convertedLines, right));
+        if (!hasLeft && !hasRight) {
+            return "";
+        }
+        if (hasLeft != hasRight || left != right) {
+            return "line " + std::to_string(line) + ": " + (hasLeft ? left : "(end)") + " | " +
+                   (hasRight ? right : "(end)");
+        }
+    }
+}
+
+TEST(VgaBiosTable, CommittedSourceIsWhatTheConverterWritesFromTheInstalledBios) {
+    if (!std::filesystem::exists(PINWHEEL_VGA_BIOS_IMAGE)) {
+        GTEST_SKIP() << noBiosMessage;
+    }
+    const auto found = installedBiosTable();
+    ASSERT_TRUE(found.has_value());
+    const std::string imageName =
+        std::filesystem::path(PINWHEEL_VGA_BIOS_IMAGE).filename().string();
+    EXPECT_EQ(firstDifferingLine(testing::readFileBytes(PINWHEEL_GLYPH_SOURCE),
+                                 glyphTableSource(found->glyphs, imageName)),
+              "")
+        << "in " << PINWHEEL_GLYPH_SOURCE << ": run `ninja -C build regenerate-glyphs`";
 }
 
 }  // namespace
