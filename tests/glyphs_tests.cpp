@@ -328,7 +328,7 @@ TEST(VgaBiosTable, AnImageWithoutOneWholeTableIsRefused) {
         {"empty", {}, "holds no 8 x 8 glyph table"},
         {"look-alikes only", lookAlikes(), "holds no 8 x 8 glyph table"},
         {"first 128 glyphs", imageWith(lookAlikes(), table, 1024, 402),
-         "the 8 x 8 glyph table at byte " + start + " is cut short: 1426 of 2048 bytes"},
+         "holds an 8 x 8 glyph table at byte " + start + " that is cut short: 1426 of 2048 bytes"},
         {"two different", twoTables,
          "holds two different 8 x 8 glyph tables, at bytes " + start + " and " + secondStart},
     };

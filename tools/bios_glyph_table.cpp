@@ -63,8 +63,8 @@ std::optional<FoundGlyphTable> findGlyphTable(std::span<const std::uint8_t> imag
     }
     const auto offset = static_cast<std::size_t>(start - image.begin());
     if (image.size() - offset < glyphTableBytes) {
-        error = "the 8 x 8 glyph table at byte " + std::to_string(offset) +
-                " is cut short: " + std::to_string(image.size() - offset) + " of " +
+        error = "holds an 8 x 8 glyph table at byte " + std::to_string(offset) +
+                " that is cut short: " + std::to_string(image.size() - offset) + " of " +
                 std::to_string(glyphTableBytes) + " bytes";
         return std::nullopt;
     }
