@@ -109,10 +109,7 @@ void Game::removeColumn(int x) {
         }
     }
     for (int r = top; r <= lastRow; ++r) {
-        const float award = awardPerTile * state.passClears;
-        updateStatus(award);
-        state.board(lastColumn, r) = 0;
-        drawCell(lastColumn, r);
+        emptyEdgeCell(lastColumn, r);
     }
     drawCell(static_cast<int>(state.cursorX), static_cast<int>(state.cursorY));
 }
@@ -132,12 +129,18 @@ void Game::removeRow(int y) {
         }
     }
     for (int c = firstColumn; c <= right; ++c) {
-        const float award = awardPerTile * state.passClears;
-        updateStatus(award);
-        state.board(c, firstRow) = 0;
-        drawCell(c, firstRow);
+        emptyEdgeCell(c, firstRow);
     }
     drawCell(static_cast<int>(state.cursorX), static_cast<int>(state.cursorY));
+}
+
+// A cell at the edge the removed line has closed up from: one award for its tile, then it is
+// emptied and drawn.
+void Game::emptyEdgeCell(int x, int y) {
+    const float award = awardPerTile * state.passClears;
+    updateStatus(award);
+    state.board(x, y) = 0;
+    drawCell(x, y);
 }
 
 }  // namespace pinwheel::game

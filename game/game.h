@@ -68,6 +68,7 @@ class Game {
   private:
     bool columnIsUniform(int x) const;
     bool rowIsUniform(int y) const;
+    void emptyEdgeCell(int x, int y);
     void showRank(int rank);
     void showRankText(int rank);
     void chooseRankPicture();
