@@ -1,13 +1,20 @@
 #include "platform/sdl/child_process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 extern char** environ;
 
@@ -15,40 +22,233 @@ namespace pinwheel::sdl {
 
 namespace {
 
+constexpr std::string_view placeVariable = "PINWHEEL_WINDOW_PLACE";
+constexpr std::string_view placeBackVariable = "PINWHEEL_WINDOW_PLACE_BACK_FD";
+// The child finds the write end of the place-back pipe here (the first after the standard three).
+constexpr int placeBackChildChannel = 3;
+// The parent's own copy of that end is kept above it, so that the child's copy is a duplicate,
+// which never closes on exec.
+constexpr int placeBackParentChannelFloor = 10;
+// Coordinates and sizes beyond these are no window's.
+constexpr int largestCoordinate = 1 << 20;
+constexpr std::size_t longestPlaceLine = 128;
+
 std::filesystem::path ownExecutableFolder() {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::filesystem::path() : self.parent_path();
 }
 
-}  // namespace
+bool startsWithVariable(const char* entry, std::string_view name) {
+    return std::strncmp(entry, name.data(), name.size()) == 0 && entry[name.size()] == '=';
+}
 
-ChildStart runExecutableBesideThisOne(std::string_view name) {
-    const std::filesystem::path folder = ownExecutableFolder();
-    if (folder.empty()) {
-        return ChildStart::Failed;
+// This program's environment without the handover's variables, with `added` after it.
+std::vector<std::string> childEnvironment(const std::vector<std::string>& added) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (!startsWithVariable(*entry, placeVariable) &&
+            !startsWithVariable(*entry, placeBackVariable)) {
+            entries.emplace_back(*entry);
+        }
     }
-    const std::string path = (folder / std::string(name)).string();
-    if (::access(path.c_str(), X_OK) != 0) {
-        return ChildStart::NotFound;
+    entries.insert(entries.end(), added.begin(), added.end());
+    return entries;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& entries) {
+    std::vector<char*> pointers;
+    for (std::string& entry : entries) {
+        pointers.push_back(entry.data());
     }
-    std::string argument0(name);
-    char* const arguments[] = {argument0.data(), nullptr};
-    pid_t child = 0;
-    const int failure = ::posix_spawn(&child, path.c_str(), nullptr, nullptr, arguments, environ);
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// The pipe a child writes its window's last place into: the parent's read end and write end,
+// both closed on exec; the write end reaches the child as a duplicate.
+struct PlaceBackPipe {
+    int readEnd = -1;
+    int writeEnd = -1;
+
+    bool open() {
+        std::array<int, 2> ends{};
+        if (::pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+            return false;
+        }
+        readEnd = ends[0];
+        writeEnd = ::fcntl(ends[1], F_DUPFD_CLOEXEC, placeBackParentChannelFloor);
+        ::close(ends[1]);
+        if (writeEnd < 0) {
+            close();
+            return false;
+        }
+        return true;
+    }
+    void closeWriteEnd() {
+        if (writeEnd >= 0) {
+            ::close(writeEnd);
+            writeEnd = -1;
+        }
+    }
+    void close() {
+        closeWriteEnd();
+        if (readEnd >= 0) {
+            ::close(readEnd);
+            readEnd = -1;
+        }
+    }
+    // What the child wrote before it ended (it has, so nothing more can come).
+    std::optional<WindowPlace> readPlace() const {
+        std::array<char, longestPlaceLine> text{};
+        const ssize_t count = ::read(readEnd, text.data(), text.size());
+        if (count <= 0) {
+            return std::nullopt;
+        }
+        return parseWindowPlace({text.data(), static_cast<std::size_t>(count)});
+    }
+};
+
+ChildStart startFailure(int failure) {
     if (failure == ENOMEM || failure == EAGAIN) {
         return ChildStart::OutOfMemory;
     }
-    if (failure == ENOENT || failure == EACCES || failure == ENOEXEC) {
+    if (failure == ENOENT || failure == EACCES || failure == ENOEXEC || failure == ENOTDIR) {
         return ChildStart::NotFound;
     }
-    if (failure != 0) {
-        return ChildStart::Failed;
-    }
+    return ChildStart::Failed;
+}
+
+void waitForChild(pid_t child) {
     int status = 0;
     while (::waitpid(child, &status, 0) == -1 && errno == EINTR) {
     }
-    return ChildStart::Ran;  // its exit status is not the game's business
+}
+
+bool readInt(std::string_view& text, int& value) {
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || value < -largestCoordinate || value > largestCoordinate) {
+        return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    return true;
+}
+
+}  // namespace
+
+std::string formatWindowPlace(const WindowPlace& place) {
+    return std::to_string(place.x) + " " + std::to_string(place.y) + " " +
+           std::to_string(place.width) + " " + std::to_string(place.height) + " " +
+           (place.fullScreen ? "1" : "0");
+}
+
+std::optional<WindowPlace> parseWindowPlace(std::string_view text) {
+    WindowPlace place;
+    int fullScreen = 0;
+    if (!readInt(text, place.x) || !readInt(text, place.y) || !readInt(text, place.width) ||
+        !readInt(text, place.height) || !readInt(text, fullScreen)) {
+        return std::nullopt;
+    }
+    if (!text.empty() && text != "\n") {
+        return std::nullopt;
+    }
+    if (place.width <= 0 || place.height <= 0 || (fullScreen != 0 && fullScreen != 1)) {
+        return std::nullopt;
+    }
+    place.fullScreen = fullScreen == 1;
+    return place;
+}
+
+ChildRun runExecutableBesideThisOne(std::string_view name,
+                                    const std::optional<WindowPlace>& place) {
+    const std::filesystem::path folder = ownExecutableFolder();
+    if (folder.empty()) {
+        return {ChildStart::Failed, std::nullopt};
+    }
+    const std::string path = (folder / std::string(name)).string();
+    if (::access(path.c_str(), X_OK) != 0) {
+        return {ChildStart::NotFound, std::nullopt};
+    }
+
+    PlaceBackPipe placeBack;
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) {
+        return {ChildStart::OutOfMemory, std::nullopt};
+    }
+    std::vector<std::string> added;
+    if (place) {
+        added.push_back(std::string(placeVariable) + "=" + formatWindowPlace(*place));
+    }
+    if (placeBack.open()) {
+        if (posix_spawn_file_actions_adddup2(&actions, placeBack.writeEnd, placeBackChildChannel) ==
+            0) {
+            added.push_back(std::string(placeBackVariable) + "=" +
+                            std::to_string(placeBackChildChannel));
+        } else {
+            placeBack.close();
+        }
+    }
+    std::vector<std::string> environment = childEnvironment(added);
+    const std::vector<char*> environmentPointers = pointersTo(environment);
+    std::string argument0(name);
+    char* const arguments[] = {argument0.data(), nullptr};
+
+    pid_t child = 0;
+    const int failure = ::posix_spawn(&child, path.c_str(), &actions, nullptr, arguments,
+                                      environmentPointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    // Only the child holds the write end now, so the pipe ends when the child does.
+    placeBack.closeWriteEnd();
+    if (failure != 0) {
+        placeBack.close();
+        return {startFailure(failure), std::nullopt};
+    }
+    waitForChild(child);
+    ChildRun run{ChildStart::Ran, std::nullopt};
+    if (placeBack.readEnd >= 0) {
+        run.placeBack = placeBack.readPlace();
+    }
+    placeBack.close();
+    return run;
+}
+
+ParentHandover takeParentHandover() {
+    ParentHandover handover;
+    if (const char* place = std::getenv(placeVariable.data())) {
+        handover.place = parseWindowPlace(place);
+    }
+    if (const char* channelText = std::getenv(placeBackVariable.data())) {
+        int channel = -1;
+        const std::string_view text(channelText);
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), channel);
+        struct stat about {};
+        // Only a pipe beyond the standard three: never a terminal or a file by mistake.
+        if (error == std::errc() && end == text.data() + text.size() && channel > 2 &&
+            ::fstat(channel, &about) == 0 && S_ISFIFO(about.st_mode)) {
+            handover.placeBackChannel = channel;
+            ::fcntl(channel, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    ::unsetenv(placeVariable.data());
+    ::unsetenv(placeBackVariable.data());
+    return handover;
+}
+
+void handPlaceBack(ParentHandover& handover, const std::optional<WindowPlace>& place) {
+    if (handover.placeBackChannel < 0) {
+        return;
+    }
+    if (place) {
+        const std::string line = formatWindowPlace(*place) + "\n";
+        // One short write into an empty pipe: whole or not at all.
+        [[maybe_unused]] const ssize_t written =
+            ::write(handover.placeBackChannel, line.data(), line.size());
+    }
+    ::close(handover.placeBackChannel);
+    handover.placeBackChannel = -1;
 }
 
 }  // namespace pinwheel::sdl

@@ -56,6 +56,9 @@ struct Platform::State {
     bool released = false;
     bool consoleIsTerminal = isatty(STDOUT_FILENO) == 1;
 
+    // What the program that started this one handed it: where to open the window, and where
+    // to say where it was last.
+    sdl::ParentHandover handover = sdl::takeParentHandover();
     sdl::SdlWindow window;
     sdl::ToneSpeaker speaker{clock};
     sdl::TerminalInput terminal;
@@ -150,6 +153,7 @@ bool Platform::State::translate(const SDL_Event& sdlEvent, InputEvent& event) {
 }
 
 void Platform::State::shutDown() {
+    sdl::handPlaceBack(handover, window.place());
     window.close();
     speaker.close();
     SDL_Quit();
@@ -161,6 +165,9 @@ void Platform::State::shutDown() {
 Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<State>()) {
     State& state = *state_;
     state.title = std::string(options.programName);
+    if (state.handover.place) {
+        state.window.openAt(*state.handover.place);
+    }
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // Without a display the program still runs: console text goes to the terminal, keys come
@@ -306,8 +313,16 @@ void Platform::writeConsole(std::string_view text, int colour) {
     std::fflush(stdout);
 }
 
+// The child shows its pictures in a window of its own, where this one stands; this one is hidden
+// meanwhile, so that there is one window on the screen at a time, and then takes the child's
+// window's last place.
 ChildStart Platform::runChildProgram(std::string_view name) {
-    return sdl::runExecutableBesideThisOne(name);
+    State& state = *state_;
+    const std::optional<sdl::WindowPlace> place = state.window.place();
+    state.window.hide();
+    const sdl::ChildRun run = sdl::runExecutableBesideThisOne(name, place);
+    state.window.showAt(run.placeBack ? run.placeBack : place);
+    return run.start;
 }
 
 bool Platform::canReadKeys() {

@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_window.h"
 
+#include <algorithm>
+
 #include "platform/sdl/platform_log.h"
 
 namespace pinwheel::sdl {
@@ -34,13 +36,24 @@ bool SdlWindow::open(const std::string& title) {
         return false;
     }
     const int factor = windowFactor();
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               shapeWidth * factor, shapeHeight * factor,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    WindowPlace place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shapeWidth * factor,
+                      shapeHeight * factor, false};
+    if (placeToOpenAt_) {
+        place = *placeToOpenAt_;
+        place.width = std::max(place.width, shapeWidth);
+        place.height = std::max(place.height, shapeHeight);
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (place.fullScreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    window_ = SDL_CreateWindow(title.c_str(), place.x, place.y, place.width, place.height, flags);
     if (window_ == nullptr) {
         platformLog("no window: %s", SDL_GetError());
         return false;
     }
+    windowedWidth_ = place.width;
+    windowedHeight_ = place.height;
     if (!choosePath(presentRequestFromEnvironment())) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -50,7 +63,12 @@ bool SdlWindow::open(const std::string& title) {
     SDL_RaiseWindow(window_);
     SDL_StartTextInput();
     state_ = WindowState::Open;
-    platformLog("window %d x %d", shapeWidth * factor, shapeHeight * factor);
+    if (placeToOpenAt_) {
+        platformLog("window %d x %d at %d, %d%s, as handed", place.width, place.height, place.x,
+                    place.y, place.fullScreen ? ", full screen" : "");
+    } else {
+        platformLog("window %d x %d", place.width, place.height);
+    }
     return true;
 }
 
@@ -126,6 +144,64 @@ void SdlWindow::redraw() {
     } else {
         renderer_.redraw();
     }
+}
+
+std::optional<WindowPlace> SdlWindow::place() const {
+    if (state_ != WindowState::Open) {
+        return std::nullopt;
+    }
+    WindowPlace place;
+    SDL_GetWindowPosition(window_, &place.x, &place.y);
+    place.fullScreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (place.fullScreen) {
+        place.width = windowedWidth_;
+        place.height = windowedHeight_;
+    } else {
+        SDL_GetWindowSize(window_, &place.width, &place.height);
+    }
+    return place;
+}
+
+void SdlWindow::hide() {
+    if (state_ == WindowState::Open) {
+        SDL_HideWindow(window_);
+        platformLog("window hidden");
+    }
+}
+
+void SdlWindow::showAt(const std::optional<WindowPlace>& place) {
+    if (state_ == WindowState::NotOpened) {
+        if (place) {
+            placeToOpenAt_ = place;
+        }
+        return;
+    }
+    if (state_ != WindowState::Open) {
+        return;
+    }
+    if (place) {
+        moveTo(*place);
+    }
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    platformLog("window shown");
+    redraw();
+}
+
+void SdlWindow::moveTo(const WindowPlace& place) {
+    const bool fullScreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (fullScreen && !place.fullScreen) {
+        SDL_SetWindowFullscreen(window_, 0);
+    }
+    windowedWidth_ = std::max(place.width, shapeWidth);
+    windowedHeight_ = std::max(place.height, shapeHeight);
+    SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+    SDL_SetWindowPosition(window_, place.x, place.y);
+    if (place.fullScreen && !fullScreen) {
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    platformLog("window moved to %d, %d, %d x %d%s", place.x, place.y, windowedWidth_,
+                windowedHeight_, place.fullScreen ? ", full screen" : "");
 }
 
 void SdlWindow::toggleFullScreen() {

@@ -11,9 +11,11 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/sdl/child_process.h"
 #include "platform/sdl/present_path.h"
 #include "platform/sdl/renderer_presenter.h"
 #include "platform/sdl/surface_presenter.h"
@@ -34,6 +36,16 @@ class SdlWindow {
     void present(const Frame& frame, const std::string& title);
     bool isOpen() const { return state_ == WindowState::Open; }
 
+    // Where the window will open, when it has not yet opened (else where it opens by itself:
+    // centred, at the largest size that fits).
+    void openAt(const WindowPlace& place) { placeToOpenAt_ = place; }
+    // Where the open window stands; none when it is not open.
+    std::optional<WindowPlace> place() const;
+    // While another program shows the picture in its own window, this one is hidden; then it is
+    // shown again, moved to where that one was last (or, not yet open, it will open there).
+    void hide();
+    void showAt(const std::optional<WindowPlace>& place);
+
     void toggleFullScreen();
     // Size changes, exposure and lost render targets: the last frame is drawn again.
     void handle(const SDL_WindowEvent& event);
@@ -46,7 +58,10 @@ class SdlWindow {
     bool open(const std::string& title);
     bool choosePath(PresentRequest request);
 
+    void moveTo(const WindowPlace& place);
+
     WindowState state_ = WindowState::NotOpened;
+    std::optional<WindowPlace> placeToOpenAt_;
     SDL_Window* window_ = nullptr;
     int windowedWidth_ = 0;  // the size before full screen
     int windowedHeight_ = 0;

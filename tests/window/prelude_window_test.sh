@@ -1,0 +1,285 @@
+#!/usr/bin/env bash
+# The logo program started by the game, on the real SDL platform under Xvfb. The game opens its
+# window for "Please wait...", hides it and starts the logo program, whose window opens in the same
+# place at the same size; screenshots of the logo, the title picture and then the game's screen,
+# each in that one place, are compared with the headless runner's pictures of the same moments. A
+# watcher samples the visible windows all the while: never more than one. Then the game starts
+# and plays with the logo program missing, and with one that crashes.
+#
+# prelude_window_test.sh GAME HEADLESS DATA_DIR WORK_DIR
+# GAME is the game's executable, with the logo program's executable `prelude` beside it.
+# Exits 77 (skipped) where Xvfb, xdotool or ImageMagick cannot be found.
+
+set -u
+
+game=$1
+headless=$2
+data=$3
+work=$4
+title="Pinwheel"
+# Pixels of a 320 x 200 picture that may differ from the expected one (edges the scaler blends).
+allowed_differences=64
+
+for tool in Xvfb xdotool import convert compare; do
+    if ! command -v "$tool" > /dev/null; then
+        echo "logo window test skipped: $tool not found"
+        exit 77
+    fi
+done
+[ -x "$(dirname "$game")/prelude" ] || { echo "FAIL: no prelude beside $game"; exit 1; }
+
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work" || exit 1
+
+xvfb_pid=""
+game_pid=""
+watcher_pid=""
+cleanup() {
+    for pid in "$watcher_pid" "$game_pid"; do
+        if [ -n "$pid" ] && kill -0 "$pid" 2> /dev/null; then
+            kill "$pid" 2> /dev/null
+        fi
+    done
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2> /dev/null
+        wait "$xvfb_pid" 2> /dev/null
+    fi
+}
+trap cleanup EXIT
+
+game_err=""
+fail() {
+    echo "FAIL: $*"
+    if [ -n "$game_err" ] && [ -s "$game_err" ]; then
+        echo "--- the game's stderr:"
+        cat "$game_err"
+    fi
+    exit 1
+}
+
+# The pictures the screen must show, from the headless runner: the finished logo just before the
+# first key, the title picture just before the space bar, the game's first turn.
+mkdir expected
+cp "$data"/* expected/
+(
+    cd expected || exit 1
+    printf '20000 "x"\n21000 Space\n25000 Esc\n' > keys.txt
+    "$headless" game --keys keys.txt --shot 19900:logo.png --shot 20900:title.png \
+        --shot 24900:game.png > headless.out 2>&1
+) || fail "the headless runner failed: $(cat expected/headless.out)"
+
+# A display number nobody uses.
+display=""
+for number in $(seq 141 190); do
+    if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
+        display=":$number"
+        break
+    fi
+done
+[ -n "$display" ] || fail "no free display number"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp > xvfb.log 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 1 100); do
+    if xdotool getdisplaygeometry > /dev/null 2>&1; then
+        break
+    fi
+    sleep 0.1
+done
+xdotool getdisplaygeometry > /dev/null 2>&1 || fail "Xvfb did not start on $display"
+
+visible_windows() {
+    xdotool search --onlyvisible --name "^$title\$" 2> /dev/null
+}
+
+# Waits up to $2 seconds for exactly one visible window other than $1 (empty: any); prints it.
+wait_for_window_other_than() {
+    local not=$1 limit=$2 windows _
+    for _ in $(seq 1 $((limit * 10))); do
+        windows=$(visible_windows)
+        if [ "$(echo "$windows" | grep -c .)" -eq 1 ] && [ "$windows" != "$not" ]; then
+            echo "$windows"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+wait_for_window() {
+    local wanted=$1 limit=$2 _
+    for _ in $(seq 1 $((limit * 10))); do
+        if [ "$(visible_windows)" = "$wanted" ]; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+geometry_of() {
+    xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | tr '\n' ' '
+}
+
+# shot NAME WINDOW: a screenshot of the root, and the window's picture in it sampled down to
+# 320 x 200 (one sample in the middle of each picture pixel).
+shot() {
+    local name=$1 window=$2 X Y WIDTH HEIGHT
+    sleep 0.5
+    import -window root "shot-$name.png" || fail "cannot take a screenshot"
+    eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    convert "shot-$name.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage -sample '320x200!' \
+        "picture-$name.png" || fail "cannot cut the window out of shot-$name.png"
+}
+
+# same_picture NAME EXPECTED [CROP]: how many pixels of the sampled picture differ from the
+# expected one (within CROP, e.g. 152x200+168+0, when given).
+differing_pixels() {
+    local got=$1 expected=$2 crop=${3:-320x200+0+0}
+    convert "$got" -crop "$crop" +repage got-crop.png
+    convert "$expected" -crop "$crop" +repage expected-crop.png
+    compare -metric AE -fuzz 10% got-crop.png expected-crop.png null: 2>&1
+}
+expect_picture() {
+    local name=$1 expected=$2 crop=${3:-320x200+0+0} count
+    count=$(differing_pixels "picture-$name.png" "$expected" "$crop")
+    echo "$name: $count pixels differ from $expected in $crop"
+    [ "$count" -le "$allowed_differences" ] ||
+        fail "the window does not show the $name (shot-$name.png, picture-$name.png)"
+}
+
+# Waits up to 10 s for the game to end and puts its exit status in `status`.
+wait_for_game() {
+    local _
+    status=""
+    for _ in $(seq 1 100); do
+        if ! kill -0 "$game_pid" 2> /dev/null; then
+            status=0
+            wait "$game_pid" || status=$?
+            game_pid=""
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# The part of the game's screen that chance does not set: right of the playfield (no tiles, no
+# cursor, no time bar).
+game_panel=120x200+200+0
+
+start_game() {
+    local executable=$1 name=$2
+    rm -rf "run-$name"
+    mkdir "run-$name"
+    cp "$data"/* "run-$name"/
+    game_err=$work/game-$name.err
+    (
+        cd "run-$name" || exit 1
+        ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" PINWHEEL_PLATFORM_LOG=1 \
+            exec "$executable" > "$work/game-$name.out" 2> "$game_err"
+    ) &
+    game_pid=$!
+}
+
+end_game() {
+    local window=$1
+    xdotool windowfocus --sync "$window" || fail "cannot focus the game's window"
+    xdotool key Escape
+    wait_for_game || fail "the game did not end after Esc"
+    [ "$status" -eq 0 ] || fail "the game ended with status $status, not 0"
+}
+
+echo "=== the game with its logo program"
+start_game "$game" with-logo
+(
+    while kill -0 "$game_pid" 2> /dev/null; do
+        echo "$(visible_windows | tr '\n' ' ')" >> windows.log
+        sleep 0.05
+    done
+) &
+watcher_pid=$!
+
+game_window=$(wait_for_window_other_than "" 20) || fail "the game's window did not appear"
+# Moved and resized while "Please wait..." shows (the calibration takes a second or two), so that
+# the logo's window cannot stand in the same place by chance.
+xdotool windowmove --sync "$game_window" 10 20 && xdotool windowsize --sync "$game_window" 800 600 ||
+    fail "cannot move the game's window"
+sleep 0.3
+game_place=$(geometry_of "$game_window")
+[ "$game_place" = "X=10 Y=20 WIDTH=800 HEIGHT=600 " ] || fail "the game's window did not move: $game_place"
+echo "the game's window: $game_place"
+logo_window=$(wait_for_window_other_than "$game_window" 20) ||
+    fail "the logo program's window did not take the game's place"
+logo_place=$(geometry_of "$logo_window")
+echo "the logo's window: $logo_place"
+[ "$logo_place" = "$game_place" ] || fail "the logo's window is not where the game's was"
+
+# The logo is whole after eleven pauses of about a second.
+sleep 12
+xdotool windowfocus --sync "$logo_window" || fail "cannot focus the logo's window"
+shot logo "$logo_window"
+expect_picture logo expected/logo.png
+
+xdotool key x
+sleep 1
+shot title "$logo_window"
+expect_picture title expected/title.png
+
+# Moved and resized while the title picture shows: the game takes that place back.
+xdotool windowmove --sync "$logo_window" 60 30 && xdotool windowsize --sync "$logo_window" 640 480 ||
+    fail "cannot move the logo's window"
+sleep 0.3
+logo_place=$(geometry_of "$logo_window")
+[ "$logo_place" = "X=60 Y=30 WIDTH=640 HEIGHT=480 " ] || fail "the logo's window did not move: $logo_place"
+shot title-moved "$logo_window"
+expect_picture title-moved expected/title.png
+
+xdotool windowfocus --sync "$logo_window" || fail "cannot focus the logo's window"
+xdotool key space
+wait_for_window "$game_window" 10 || fail "the game's window did not come back after the logo"
+[ "$(geometry_of "$game_window")" = "$logo_place" ] ||
+    fail "the game's window came back at $(geometry_of "$game_window"), not where the logo's was last"
+sleep 1
+shot game "$game_window"
+expect_picture game expected/game.png "$game_panel"
+end_game "$game_window"
+wait "$watcher_pid" 2> /dev/null
+watcher_pid=""
+
+# Every sample of the visible windows: at most one, and they were the game's, the logo's, the
+# game's again, in that order.
+most=$(awk '{ if (NF > most) most = NF } END { print most + 0 }' windows.log)
+[ "$most" -le 1 ] || fail "two windows were visible at once: $(grep ' .' windows.log | head -n 3)"
+order=$(grep . windows.log | awk '$1 != last { print $1; last = $1 }' | tr '\n' ' ')
+[ "$order" = "$game_window $logo_window $game_window " ] ||
+    fail "the windows came in the order $order"
+echo "one window at a time, in $(wc -l < windows.log) samples: $order"
+
+# check_game_without NAME: the game in a folder of its own with what `prelude` is there starts,
+# says so when it is missing, and plays.
+check_game_goes_on() {
+    local name=$1 window
+    echo "=== the game with the logo program $name"
+    start_game "$work/bin-$name/game" "$name"
+    window=$(wait_for_window_other_than "" 20) || fail "the game's window did not appear"
+    sleep 3
+    [ "$(visible_windows)" = "$window" ] || fail "the game's window did not stay: $(visible_windows)"
+    shot "game-$name" "$window"
+    expect_picture "game-$name" expected/game.png "$game_panel"
+    end_game "$window"
+}
+
+mkdir bin-missing
+cp "$game" bin-missing/game
+check_game_goes_on missing
+grep -q "prelude: no such program here" game-missing.out ||
+    fail "the game did not say that the logo program is missing: $(cat game-missing.out)"
+
+mkdir bin-crashing
+cp "$game" bin-crashing/game
+printf '#!/bin/sh\nkill -SEGV $$\n' > bin-crashing/prelude
+chmod +x bin-crashing/prelude
+check_game_goes_on crashing
+
+echo "logo window test passed"
