@@ -526,10 +526,10 @@ struct PictureCase {
     int chosen;
 };
 
-const KeyPress up{0, keys::scan::up};
-const KeyPress down{0, keys::scan::down};
-const KeyPress left{0, keys::scan::left};
-const KeyPress right{0, keys::scan::right};
+const KeyPress arrowUp{0, keys::scan::up};
+const KeyPress arrowDown{0, keys::scan::down};
+const KeyPress arrowLeft{0, keys::scan::left};
+const KeyPress arrowRight{0, keys::scan::right};
 
 class PictureTest : public HighScoreTest, public ::testing::WithParamInterface<PictureCase> {};
 
@@ -561,13 +561,17 @@ TEST_P(PictureTest, TheArrowsStepThroughTheFivePictures) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, PictureTest,
     ::testing::Values(
-        PictureCase{"UpFiveTimes", {up, up, up, up, up}, {5, 4, 3, 2, 1}, 1},
-        PictureCase{"LeftTwice", {left, left}, {5, 4}, 4},
-        PictureCase{"DownTwice", {down, down}, {2, 3}, 3},
-        PictureCase{"RightFiveTimes", {right, right, right, right, right}, {2, 3, 4, 5, 1}, 1},
-        PictureCase{"UpThenDown", {up, down}, {5, 1}, 1},
+        PictureCase{
+            "UpFiveTimes", {arrowUp, arrowUp, arrowUp, arrowUp, arrowUp}, {5, 4, 3, 2, 1}, 1},
+        PictureCase{"LeftTwice", {arrowLeft, arrowLeft}, {5, 4}, 4},
+        PictureCase{"DownTwice", {arrowDown, arrowDown}, {2, 3}, 3},
+        PictureCase{"RightFiveTimes",
+                    {arrowRight, arrowRight, arrowRight, arrowRight, arrowRight},
+                    {2, 3, 4, 5, 1},
+                    1},
+        PictureCase{"UpThenDown", {arrowUp, arrowDown}, {5, 1}, 1},
         PictureCase{"OtherKeysDoNothing",
-                    {{'x', 0}, {keys::space, 0}, {keys::escape, 0}, {0, 71}},
+                    {{'x', 0}, {keys::space, 0}, {keys::escape, 0}, {0, keys::scan::home}},
                     {0, 0, 0, 0},
                     1}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
