@@ -385,6 +385,17 @@ TEST_F(HighScoreTest, AScoreOfZeroEntersAboveAZeroAtRankFive) {
     EXPECT_TRUE(rankShows(5, {1, "NIL", 0, 0}));
 }
 
+TEST_F(HighScoreTest, AnEntryAtRankFiveNeverShowsTheOldRankFive) {
+    std::filesystem::remove("scout3.spr");  // the old rank 5's picture, and no other rank's
+    state.score = 1'200;
+    enterName("LOW");
+    closeWindow();
+    EXPECT_EQ(messageOf(runTable()), "no fatal error");
+    EXPECT_TRUE(rankShows(5, {1, "LOW", 1'200, 0}));
+    EXPECT_TRUE(placeIsEmpty(screenPixels(), 5));
+    EXPECT_EQ(fileBytes(), tableFile(withEntry(storedTable, 5, {1, "LOW", 1'200, 0})));
+}
+
 TEST_F(HighScoreTest, TheRecordIsWrittenInItsFixedForm) {
     state.score = 12'345;
     state.level = 7;
