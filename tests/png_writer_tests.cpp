@@ -39,6 +39,29 @@ std::optional<RgbImage> readPng(const std::string& path) {
     return result;
 }
 
+struct RgbaImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+std::optional<RgbaImage> readRgbaPng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        return std::nullopt;
+    }
+    const bool hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    image.format = PNG_FORMAT_RGBA;
+    RgbaImage result{static_cast<int>(image.width), static_cast<int>(image.height), {}};
+    result.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, result.rgba.data(), 0, nullptr) == 0 || !hasAlpha) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return result;
+}
+
 class PngWriterTest : public ::testing::Test {
   protected:
     testing::ScratchDirectory scratch;
@@ -133,6 +156,33 @@ TEST_F(PngWriterTest, ArgumentsThatDoNotFitWriteNoFile) {
     EXPECT_FALSE(writeIndexedPng("e.png", 2, 2, pixels, palette, 1 << 16));
     EXPECT_FALSE(writeIndexedPng("missing-folder/f.png", 2, 2, pixels, palette));
     EXPECT_TRUE(testing::namesIn(scratch.path()).empty());
+}
+
+TEST_F(PngWriterTest, RgbaPixelsComeBackExactlyWithTheirStraightAlpha) {
+    constexpr int width = 3;
+    constexpr int height = 2;
+    // Clear, faint, half and opaque pixels, each with a colour that premultiplying would change.
+    const std::vector<std::uint8_t> rgba = {
+        0,  0,  0,  0,   200, 100, 50,  1,   255, 128, 7,   127,  //
+        12, 34, 56, 128, 250, 251, 252, 254, 9,   99,  199, 255,  //
+    };
+    ASSERT_TRUE(writeRgbaPng("rgba.png", width, height, rgba));
+    const std::optional<RgbaImage> image = readRgbaPng("rgba.png");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, width);
+    EXPECT_EQ(image->height, height);
+    EXPECT_EQ(image->rgba, rgba);
+}
+
+TEST_F(PngWriterTest, RgbaSizesThatDoNotFitWriteNoFile) {
+    const std::vector<std::uint8_t> rgba(16, 255);  // four pixels
+    EXPECT_FALSE(writeRgbaPng("a.png", 3, 1, rgba));
+    EXPECT_FALSE(writeRgbaPng("b.png", 4, 0, rgba));
+    EXPECT_FALSE(writeRgbaPng("c.png", -2, -2, rgba));
+    EXPECT_FALSE(writeRgbaPng("d.png", 1 << 16, 1 << 16, rgba));
+    EXPECT_FALSE(writeRgbaPng("missing-folder/e.png", 2, 2, rgba));
+    EXPECT_TRUE(testing::namesIn(scratch.path()).empty());
+    EXPECT_TRUE(writeRgbaPng("f.png", 2, 2, rgba));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ namespace pinwheel {
 namespace {
 
 constexpr int channelsPerPixel = 3;
+constexpr int rgbaChannelsPerPixel = 4;
 constexpr int colourCount = 256;
 constexpr std::uint8_t maxComponent6bit = 63;
 // libpng keeps image sizes below 2^31 bytes per row and in total; stay well inside.
@@ -38,6 +39,14 @@ bool argumentsFit(int width, int height, std::size_t pixelCount,
     }
     return std::all_of(palette6bit.begin(), palette6bit.end(),
                        [](std::uint8_t component) { return component <= maxComponent6bit; });
+}
+
+bool rgbaSizesFit(int width, int height, std::size_t byteCount) {
+    if (width < 1 || height < 1) {
+        return false;
+    }
+    const long long bytes = static_cast<long long>(width) * height * rgbaChannelsPerPixel;
+    return bytes <= maxImageBytes && byteCount == static_cast<std::size_t>(bytes);
 }
 
 Palette8bit widenPalette(std::span<const std::uint8_t, 768> palette6bit) {
@@ -71,6 +80,20 @@ std::vector<std::uint8_t> scaledRgb(int width, int height, std::span<const std::
     return rgb;
 }
 
+// The simplified libpng interface reports errors through its return value (no long jumps) and
+// removes a half-written file itself.
+bool writePng(const std::string& path, int width, int height, png_uint_32 format,
+              const std::uint8_t* pixels) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = format;
+    const bool written = png_image_write_to_file(&image, path.c_str(), 0, pixels, 0, nullptr) != 0;
+    png_image_free(&image);
+    return written;
+}
+
 }  // namespace
 
 bool writeIndexedPng(const std::string& path, int width, int height,
@@ -81,17 +104,15 @@ bool writeIndexedPng(const std::string& path, int width, int height,
     }
     const std::vector<std::uint8_t> rgb =
         scaledRgb(width, height, pixels, widenPalette(palette6bit), scale);
-    // The simplified libpng interface reports errors through its return value (no long jumps) and
-    // removes a half-written file itself.
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width * scale);
-    image.height = static_cast<png_uint_32>(height * scale);
-    image.format = PNG_FORMAT_RGB;
-    const bool written =
-        png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return written;
+    return writePng(path, width * scale, height * scale, PNG_FORMAT_RGB, rgb.data());
+}
+
+bool writeRgbaPng(const std::string& path, int width, int height,
+                  std::span<const std::uint8_t> rgba) {
+    if (!rgbaSizesFit(width, height, rgba.size())) {
+        return false;
+    }
+    return writePng(path, width, height, PNG_FORMAT_RGBA, rgba.data());
 }
 
 }  // namespace pinwheel

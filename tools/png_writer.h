@@ -1,7 +1,8 @@
 #pragma once
 
 // Writes an image of palette indices as an RGB PNG file, for the tools that save pictures of the
-// screen (the data generator, the headless runner, the glyph sheet).
+// screen (the data generator, the headless runner, the glyph sheet), and an image of full colours
+// with transparency as an RGBA PNG file (the desktop icons).
 
 #include <cstdint>
 #include <span>
@@ -16,5 +17,11 @@ namespace pinwheel {
 bool writeIndexedPng(const std::string& path, int width, int height,
                      std::span<const std::uint8_t> pixels,
                      std::span<const std::uint8_t, 768> palette6bit, int scale = 1);
+
+// `rgba` holds `width` × `height` pixels of red, green, blue and alpha, 8 bits each, rows from the
+// top; alpha is straight (the colour is not multiplied by it). False, and no file, if the sizes
+// do not fit or the file cannot be written.
+bool writeRgbaPng(const std::string& path, int width, int height,
+                  std::span<const std::uint8_t> rgba);
 
 }  // namespace pinwheel
