@@ -168,8 +168,11 @@ wait_for_game() {
 # cursor, no time bar).
 game_panel=120x200+200+0
 
+# start_game EXECUTABLE NAME [VARIABLE=VALUE ...]: the game in a fresh copy of the data files,
+# with those variables in its environment.
 start_game() {
     local executable=$1 name=$2
+    shift 2
     rm -rf "run-$name"
     mkdir "run-$name"
     cp "$data"/* "run-$name"/
@@ -177,7 +180,7 @@ start_game() {
     (
         cd "run-$name" || exit 1
         ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" PINWHEEL_PLATFORM_LOG=1 \
-            exec "$executable" > "$work/game-$name.out" 2> "$game_err"
+            exec env "$@" "$executable" > "$work/game-$name.out" 2> "$game_err"
     ) &
     game_pid=$!
 }
@@ -256,13 +259,16 @@ order=$(grep . windows.log | awk '$1 != last { print $1; last = $1 }' | tr '\n' 
     fail "the windows came in the order $order"
 echo "one window at a time, in $(wc -l < windows.log) samples: $order"
 
-# check_game_without NAME: the game in a folder of its own with what `prelude` is there starts,
-# says so when it is missing, and plays.
+# check_game_goes_on NAME PLACE [VARIABLE=VALUE ...]: the game in a folder of its own, with
+# whatever `prelude` is there, opens its window at PLACE and plays.
 check_game_goes_on() {
-    local name=$1 window
+    local name=$1 place=$2 window
+    shift 2
     echo "=== the game with the logo program $name"
-    start_game "$work/bin-$name/game" "$name"
+    start_game "$work/bin-$name/game" "$name" "$@"
     window=$(wait_for_window_other_than "" 20) || fail "the game's window did not appear"
+    [ "$(geometry_of "$window")" = "$place" ] ||
+        fail "the game's window opened at $(geometry_of "$window"), not $place"
     sleep 3
     [ "$(visible_windows)" = "$window" ] || fail "the game's window did not stay: $(visible_windows)"
     shot "game-$name" "$window"
@@ -272,14 +278,21 @@ check_game_goes_on() {
 
 mkdir bin-missing
 cp "$game" bin-missing/game
-check_game_goes_on missing
+# A place that is no place is ignored, and a channel for the place that is no pipe (here the
+# game's output, a file) is never written.
+check_game_goes_on missing "X=32 Y=24 WIDTH=960 HEIGHT=720 " \
+    PINWHEEL_WINDOW_PLACE="1 2 3" PINWHEEL_WINDOW_PLACE_BACK_FD=1
 grep -q "prelude: no such program here" game-missing.out ||
     fail "the game did not say that the logo program is missing: $(cat game-missing.out)"
+! grep -q "^[0-9-]* [0-9-]* [0-9]* [0-9]* [01]$" game-missing.out ||
+    fail "the game wrote its window's place into its output: $(cat game-missing.out)"
 
 mkdir bin-crashing
 cp "$game" bin-crashing/game
 printf '#!/bin/sh\nkill -SEGV $$\n' > bin-crashing/prelude
 chmod +x bin-crashing/prelude
-check_game_goes_on crashing
+# Any program opens its window at a place handed to it.
+check_game_goes_on crashing "X=100 Y=50 WIDTH=640 HEIGHT=480 " \
+    PINWHEEL_WINDOW_PLACE="100 50 640 480 0"
 
 echo "logo window test passed"
