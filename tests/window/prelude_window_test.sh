@@ -194,7 +194,7 @@ end_game() {
 }
 
 echo "=== the game with its logo program"
-start_game "$game" with-logo
+start_game "$game" with-logo PINWHEEL_WINDOW_PLACE="10 20 800 600 0"
 (
     while kill -0 "$game_pid" 2> /dev/null; do
         echo "$(visible_windows | tr '\n' ' ')" >> windows.log
@@ -204,13 +204,10 @@ start_game "$game" with-logo
 watcher_pid=$!
 
 game_window=$(wait_for_window_other_than "" 20) || fail "the game's window did not appear"
-# Moved and resized while "Please wait..." shows (the calibration takes a second or two), so that
-# the logo's window cannot stand in the same place by chance.
-xdotool windowmove --sync "$game_window" 10 20 && xdotool windowsize --sync "$game_window" 800 600 ||
-    fail "cannot move the game's window"
-sleep 0.3
 game_place=$(geometry_of "$game_window")
-[ "$game_place" = "X=10 Y=20 WIDTH=800 HEIGHT=600 " ] || fail "the game's window did not move: $game_place"
+# Not where a window opens by itself, so that the logo's window cannot stand there by chance.
+[ "$game_place" = "X=10 Y=20 WIDTH=800 HEIGHT=600 " ] ||
+    fail "the game's window did not open where it was asked to: $game_place"
 echo "the game's window: $game_place"
 logo_window=$(wait_for_window_other_than "$game_window" 20) ||
     fail "the logo program's window did not take the game's place"
