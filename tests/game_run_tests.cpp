@@ -518,12 +518,8 @@ TEST_P(RunnerRefuses, WithStatusTwoAndOneLineNamingTheFault) {
     EXPECT_EQ(result.status, 2);
     const std::vector<std::string> lines = linesOf(result.errors);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "headless: " + refusal.message);
-    // What follows the one line is only the usage reminder.
-    for (std::size_t index = 1; index < lines.size(); ++index) {
-        EXPECT_TRUE(lines[index].starts_with("usage: headless ")) << lines[index];
-    }
-    EXPECT_LE(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "headless: " + refusal.message + " (headless --help tells the options)");
     // Nothing ran: the directory holds only what it held and the runner's two outputs.
     std::vector<std::string> after = namesIn(directory.path());
     std::erase_if(after, [](const std::string& name) {

@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An unknown option as the last word is taken for an option that lacks its value: the runner
 // says "--speed needs a value" where it should name the option as unknown.
-TEST(RunnerOptions, DISABLED_AnUnknownLastOptionIsCalledUnknown) {
+TEST(RunnerOptions, AnUnknownLastOptionIsCalledUnknown) {
     try {
         parseOptions({"game", "--speed"});
         ADD_FAILURE() << "the command line was accepted";

@@ -143,11 +143,15 @@ int run(const RunnerOptions& options) {
 
 int main(int argc, char** argv) {
     using namespace pinwheel::runner;
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        std::cout << runnerUsage << '\n';
+        return 0;
+    }
     try {
         const RunnerOptions options = parseRunnerOptions({argv + 1, argv + argc});
         return run(options);
     } catch (const UsageError& error) {
-        std::cerr << "headless: " << error.what() << '\n' << runnerUsage << '\n';
+        std::cerr << "headless: " << error.what() << " (headless --help tells the options)\n";
         return usageStatus;
     }
 }

@@ -59,6 +59,16 @@ Moment moment(std::string_view text, const std::string& option) {
     return moment;
 }
 
+bool takesValue(std::string_view option) {
+    for (const std::string_view known :
+         {"--clock", "--keys", "--until", "--shot", "--dump", "--tones", "--report"}) {
+        if (option == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 RunnerOptions parseRunnerOptions(const std::vector<std::string>& arguments) {
@@ -82,9 +92,11 @@ RunnerOptions parseRunnerOptions(const std::vector<std::string>& arguments) {
             options.prelude = false;
             continue;
         }
+        if (!takesValue(option)) {
+            throw UsageError("unknown option \"" + option + "\"");
+        }
         if (index + 1 == arguments.size()) {
-            throw UsageError(option.starts_with("--") ? option + " needs a value"
-                                                      : "unknown option \"" + option + "\"");
+            throw UsageError(option + " needs a value");
         }
         const std::string& value = arguments[++index];
         if (option == "--clock") {
@@ -101,8 +113,6 @@ RunnerOptions parseRunnerOptions(const std::vector<std::string>& arguments) {
             options.tonesFile = value;
         } else if (option == "--report") {
             options.reportFile = value;
-        } else {
-            throw UsageError("unknown option \"" + option + "\"");
         }
     }
     return options;
