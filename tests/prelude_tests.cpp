@@ -512,5 +512,59 @@ TEST_F(PreludeRun, AMissingCardStopsTheProgramWithFileNotFound) {
     EXPECT_LT(platform.now(), reportKey + seconds(0.1));
 }
 
+// A picture file of one block of width × height pixels, all of colour 1.
+std::string pictureFile(int width, int height) {
+    const std::size_t length = 4 + static_cast<std::size_t>(width) * height;
+    auto word = [](std::size_t value) {
+        return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF)};
+    };
+    return "\xFD" + word(0) + word(0) + word(length) + word(8 * width) + word(height) +
+           std::string(length - 4, '\x01');
+}
+
+// A data file spoilt in one way, and the fatal error it must give.
+struct SpoiltFile {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> spoil;
+    const char* message;
+};
+
+const std::array<SpoiltFile, 5> spoiltFiles = {{
+    {"palette2.pal", [](const auto& file) { std::filesystem::remove(file); }, "File not found"},
+    {"palette2.pal",
+     [](const auto& file) {
+         // 767 numbers: the last blue component is missing.
+         const std::string text = readFileBytes(file);
+         writeFileBytes(file, text.substr(0, text.rfind(',')));
+     },
+     "Input past end of file"},
+    {"card6.spr", [](const auto& file) { std::filesystem::remove(file); }, "File not found"},
+    {"card9.spr",
+     [](const auto& file) { writeFileBytes(file, readFileBytes(file).substr(0, 5000)); },
+     "Bad file mode"},
+    // One row more than a card: more than the picture buffer holds, though it fits the screen.
+    {"card6.spr", [](const auto& file) { writeFileBytes(file, pictureFile(320, 41)); },
+     "Illegal function call"},
+}};
+
+TEST(PreludeFailures, ASpoiltTitleFileStopsTheProgramWithItsError) {
+    for (const SpoiltFile& spoilt : spoiltFiles) {
+        SCOPED_TRACE(std::string(spoilt.name) + ": " + spoilt.message);
+        ScratchDirectory directory;
+        for (const char* name : programFiles) {
+            std::filesystem::copy_file(dataDirectory / name, directory.path() / name);
+        }
+        spoilt.spoil(directory.path() / spoilt.name);
+        Platform spoiltPlatform;
+        headless::scriptKey(spoiltPlatform, seconds(20), letterX);
+        headless::scriptKey(spoiltPlatform, seconds(22), letterA);
+        headless::scriptWindowClose(spoiltPlatform, runLimit);
+        EXPECT_NE(prelude::runPrelude(spoiltPlatform), 0);
+        const std::string_view console = headless::consoleOutput(spoiltPlatform);
+        EXPECT_EQ(console.substr(0, std::string_view(spoilt.message).size()), spoilt.message)
+            << console;
+    }
+}
+
 }  // namespace
 }  // namespace pinwheel::testing
