@@ -58,3 +58,29 @@ pinwheel_configure_and_build() {
     cmake -S . -B "$build_dir" -G Ninja "$@" >/dev/null
     cmake --build "$build_dir"
 }
+
+# The web page: Emscripten builds it, Chromium runs its browser test. Neither is needed for the
+# native build; where they cannot be installed the browser test is skipped.
+pinwheel_web_packages=(emscripten chromium)
+
+pinwheel_setup_web() {
+    local missing
+    mapfile -t missing < <(pinwheel_missing_packages "${pinwheel_web_packages[@]}")
+    if [ "${#missing[@]}" -eq 0 ]; then
+        return 0
+    fi
+    echo "Installing: ${missing[*]}"
+    pinwheel_apt_get update -qq || echo "apt-get update failed; trying the install anyway"
+    pinwheel_apt_get install -y -qq --no-install-recommends "${missing[@]}" ||
+        echo "Could not install ${missing[*]}: no web page and no browser test."
+}
+
+# Builds the page into BUILD_DIR/page. Debian's emscripten runs its tools with a node that does
+# not search Debian's module folder on its own.
+pinwheel_build_web() {
+    local build_dir=$1
+    export NODE_PATH=/usr/share/nodejs
+    emcmake cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPINWHEEL_WEB=ON \
+        -DPINWHEEL_SDL=OFF -DPINWHEEL_BENCH=OFF >/dev/null
+    cmake --build "$build_dir" --target pinwheel
+}

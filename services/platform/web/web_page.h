@@ -1,0 +1,30 @@
+#pragma once
+
+// The functions of the page's own JavaScript (web_platform.js) that the web platform calls.
+// Times are milliseconds of the page's clock (performance.now()).
+
+#include <cstdint>
+
+extern "C" {
+
+// Mounts the folder kept in the browser's storage and restores the kept files into the data
+// folder; returns once the storage has been read (the program sleeps meanwhile).
+void pinwheel_web_mount_storage();
+// Hands the browser its turn for `milliseconds` (0: only as long as the browser needs), or
+// until a key arrives when `onInput` is set.
+void pinwheel_web_sleep(double milliseconds, int onInput);
+// A key press reached the program's queue at `atMs`: wakes a sleep that waits for one.
+void pinwheel_web_input_arrived(double atMs, int character, int scanCode);
+// Shows `width` × `height` RGBA pixels on the canvas.
+void pinwheel_web_show(const std::uint8_t* pixels, int width, int height, double atMs);
+void pinwheel_web_tone(double startMs, double endMs, double hz);
+void pinwheel_web_silence(double fromMs);
+void pinwheel_web_toggle_full_screen();
+double pinwheel_web_time_of_day_ms();
+// One line of console text, UTF-8.
+void pinwheel_web_console(const char* text);
+// The program gave the display back: its sound stops and its files are kept.
+void pinwheel_web_release();
+// The game has ended with `status`.
+void pinwheel_web_ended(int status);
+}

@@ -1,0 +1,364 @@
+// The page's side of the web platform: sleeps that hand the browser its turn (through Asyncify),
+// the canvas, the tones through Web Audio, full screen, and the high-score file kept in the
+// browser's storage. The C++ side (web_platform.cpp) calls these functions.
+
+mergeInto(LibraryManager.library, {
+  $Pinwheel__deps: ['$FS', '$IDBFS'],
+  $Pinwheel: {
+    // The data files are packed into this folder, the programs' current directory.
+    dataFolder: '/data',
+    // The folder kept in the browser's storage, and the files of the data folder kept there.
+    savedFolder: '/saved',
+    savedFiles: ['hscore.sco'],
+    // How often the kept files are compared with the data folder's, in milliseconds.
+    saveCheckMs: 250,
+    // Tones are heard this long after the clock says they start: room for the schedule to arrive.
+    audioLatencySeconds: 0.05,
+    // Further off than this, the mapping from the page's clock to the audio clock is made anew.
+    audioDriftSeconds: 0.02,
+    // A tone fades in and out over this long, so that starting and stopping do not click.
+    fadeSeconds: 0.002,
+    toneGain: 0.25,
+
+    started: false,
+    // The sleeping program: its wake function and whether a key ends its sleep.
+    sleeper: null,
+    messageQueue: [],
+    channel: null,
+    source: null,       // the last frame at its own size
+    sourceImage: null,
+    prescaled: null,    // enlarged by whole numbers, without smoothing
+    lastSaveCheck: 0,
+    savedStamps: {},
+    audio: null,
+    // Audio clock minus page clock, in seconds; null until the first tone.
+    audioOffset: null,
+    voiceEnd: 0,        // on the audio clock: where the sound scheduled so far ends
+    voiceFadeFrom: 0,   // where that sound's fade-out begins
+    // What the browser test reads: presents, key arrivals, tones, the program's end.
+    record: {presents: 0, lastPresentMs: 0, keys: [], tones: 0, ended: false, exitStatus: null},
+
+    init: function() {
+      if (Pinwheel.started) return;
+      Pinwheel.started = true;
+      window.pinwheelRecord = Pinwheel.record;
+      Pinwheel.channel = new MessageChannel();
+      Pinwheel.channel.port1.onmessage = function() {
+        var work = Pinwheel.messageQueue.shift();
+        if (work) work();
+      };
+      window.addEventListener('resize', Pinwheel.layout);
+      document.addEventListener('fullscreenchange', Pinwheel.layout);
+      // Browsers let sound start only from a person's action.
+      window.addEventListener('keydown', Pinwheel.startAudio, true);
+      window.addEventListener('pointerdown', Pinwheel.startAudio, true);
+      var button = document.getElementById('full-screen');
+      if (button) button.addEventListener('click', Pinwheel.toggleFullScreen);
+      window.addEventListener('pagehide', Pinwheel.saveFiles);
+      Pinwheel.layout();
+    },
+
+    // Runs `work` from a message task: it comes at once, and a timer set from it is not
+    // lengthened as timers set from timers are (4 ms at least when nested).
+    afterMessage: function(work) {
+      Pinwheel.messageQueue.push(work);
+      Pinwheel.channel.port2.postMessage(0);
+    },
+
+    canvas: function() { return document.getElementById('canvas'); },
+
+    // The canvas: the largest 4:3 box in its holder, in device pixels.
+    layout: function() {
+      var canvas = Pinwheel.canvas();
+      var holder = canvas.parentElement;
+      var width = holder.clientWidth, height = holder.clientHeight;
+      if (width * 3 > height * 4) {
+        width = Math.floor(height * 4 / 3);
+      } else {
+        height = Math.floor(width * 3 / 4);
+      }
+      canvas.style.width = width + 'px';
+      canvas.style.height = height + 'px';
+      var ratio = window.devicePixelRatio || 1;
+      canvas.width = Math.max(1, Math.round(width * ratio));
+      canvas.height = Math.max(1, Math.round(height * ratio));
+      Pinwheel.draw();
+    },
+
+    // Sharp, then smooth: each pixel enlarged by the smallest whole numbers that cover the
+    // canvas, without blending, then that picture reduced to the canvas with blending, so only
+    // the edges between pixels are soft.
+    draw: function() {
+      var source = Pinwheel.source;
+      if (!source) return;
+      var canvas = Pinwheel.canvas();
+      var across = Math.max(1, Math.ceil(canvas.width / source.width));
+      var down = Math.max(1, Math.ceil(canvas.height / source.height));
+      var prescaled = Pinwheel.prescaled;
+      if (!prescaled) prescaled = Pinwheel.prescaled = document.createElement('canvas');
+      if (prescaled.width != source.width * across || prescaled.height != source.height * down) {
+        prescaled.width = source.width * across;
+        prescaled.height = source.height * down;
+      }
+      var enlarge = prescaled.getContext('2d');
+      enlarge.imageSmoothingEnabled = false;
+      enlarge.drawImage(source, 0, 0, prescaled.width, prescaled.height);
+      var context = canvas.getContext('2d');
+      context.imageSmoothingEnabled = true;
+      context.imageSmoothingQuality = 'low';
+      context.drawImage(prescaled, 0, 0, canvas.width, canvas.height);
+    },
+
+    wakeOnInput: function() {
+      var sleeper = Pinwheel.sleeper;
+      if (sleeper && sleeper.onInput) Pinwheel.afterMessage(sleeper.wake);
+    },
+
+    startAudio: function() {
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return;
+      if (!Pinwheel.audio) {
+        var audio = new Context();
+        var oscillator = audio.createOscillator();
+        oscillator.type = 'square';
+        var gain = audio.createGain();
+        gain.gain.value = 0;
+        oscillator.connect(gain);
+        gain.connect(audio.destination);
+        oscillator.start();
+        Pinwheel.audio = {context: audio, oscillator: oscillator, gain: gain};
+      }
+      if (Pinwheel.audio.context.state != 'running') Pinwheel.audio.context.resume();
+    },
+
+    // The audio clock's time of a moment of the page's clock (milliseconds).
+    audioTime: function(pageMs) {
+      var context = Pinwheel.audio.context;
+      var offset = context.currentTime - performance.now() / 1000;
+      if (Pinwheel.audioOffset === null ||
+          Math.abs(offset - Pinwheel.audioOffset) > Pinwheel.audioDriftSeconds) {
+        Pinwheel.audioOffset = offset;
+      }
+      return pageMs / 1000 + Pinwheel.audioOffset + Pinwheel.audioLatencySeconds;
+    },
+
+    // One square wave whose pitch follows the schedule: a tone that starts as the one before
+    // it ends goes on without a fade, in the same phase, as the desktop's speaker does.
+    tone: function(startMs, endMs, hz) {
+      var audio = Pinwheel.audio;
+      if (!audio || audio.context.state != 'running' || !(hz > 0)) return;
+      var now = audio.context.currentTime;
+      var start = Math.max(Pinwheel.audioTime(startMs), now);
+      var end = Pinwheel.audioTime(endMs);
+      if (end <= start) return;
+      var gain = audio.gain.gain;
+      var frequency = audio.oscillator.frequency;
+      var fade = Math.min(Pinwheel.fadeSeconds, (end - start) / 2);
+      var level = Pinwheel.toneGain;
+      if (Math.abs(start - Pinwheel.voiceEnd) < Pinwheel.fadeSeconds && Pinwheel.voiceEnd > now) {
+        gain.cancelScheduledValues(Pinwheel.voiceFadeFrom);
+        gain.setValueAtTime(level, Pinwheel.voiceFadeFrom);
+        start = Pinwheel.voiceEnd;
+      } else {
+        gain.cancelScheduledValues(start);
+        gain.setValueAtTime(0, start);
+        gain.linearRampToValueAtTime(level, start + fade);
+      }
+      frequency.setValueAtTime(hz, start);
+      gain.setValueAtTime(level, end - fade);
+      gain.linearRampToValueAtTime(0, end);
+      Pinwheel.voiceEnd = end;
+      Pinwheel.voiceFadeFrom = end - fade;
+      Pinwheel.record.tones++;
+    },
+
+    silence: function(fromMs) {
+      var audio = Pinwheel.audio;
+      if (!audio || audio.context.state != 'running') return;
+      var from = Math.max(Pinwheel.audioTime(fromMs), audio.context.currentTime);
+      if (from >= Pinwheel.voiceEnd) return;
+      var gain = audio.gain.gain;
+      gain.cancelScheduledValues(from);
+      gain.setValueAtTime(Pinwheel.toneGain, from);
+      gain.linearRampToValueAtTime(0, from + Pinwheel.fadeSeconds);
+      audio.oscillator.frequency.cancelScheduledValues(from);
+      Pinwheel.voiceEnd = from + Pinwheel.fadeSeconds;
+    },
+
+    toggleFullScreen: function() {
+      if (document.fullscreenElement) {
+        document.exitFullscreen();
+        return;
+      }
+      var screen = document.getElementById('screen') || Pinwheel.canvas();
+      if (screen.requestFullscreen) screen.requestFullscreen().catch(function() {});
+    },
+
+    exists: function(path) {
+      try {
+        return FS.stat(path);
+      } catch (error) {
+        return null;
+      }
+    },
+
+    copyFile: function(from, to) {
+      FS.writeFile(to, FS.readFile(from));
+    },
+
+    // The kept files replace the packed ones before the program starts.
+    restoreFiles: function() {
+      Pinwheel.savedFiles.forEach(function(name) {
+        var saved = Pinwheel.savedFolder + '/' + name;
+        var data = Pinwheel.dataFolder + '/' + name;
+        if (Pinwheel.exists(saved)) Pinwheel.copyFile(saved, data);
+        var stat = Pinwheel.exists(data);
+        Pinwheel.savedStamps[name] = stat ? stat.ino + ':' + stat.mtime.getTime() : '';
+      });
+    },
+
+    // A file the program wrote anew (the high-score table is replaced whole when it is closed,
+    // so a new stamp means a complete file) is copied to the kept folder and stored.
+    saveFiles: function() {
+      var changed = false;
+      Pinwheel.savedFiles.forEach(function(name) {
+        var data = Pinwheel.dataFolder + '/' + name;
+        var stat = Pinwheel.exists(data);
+        var stamp = stat ? stat.ino + ':' + stat.mtime.getTime() : '';
+        if (stat && stamp != Pinwheel.savedStamps[name]) {
+          Pinwheel.copyFile(data, Pinwheel.savedFolder + '/' + name);
+          changed = true;
+        }
+        Pinwheel.savedStamps[name] = stamp;
+      });
+      if (changed) {
+        FS.syncfs(false, function(error) {
+          if (error) console.warn('pinwheel: the high scores could not be stored', error);
+        });
+      }
+    },
+
+    saveFilesIfDue: function() {
+      var now = performance.now();
+      if (now - Pinwheel.lastSaveCheck >= Pinwheel.saveCheckMs) {
+        Pinwheel.lastSaveCheck = now;
+        Pinwheel.saveFiles();
+      }
+    },
+
+    setStatus: function(text) {
+      var status = document.getElementById('status');
+      if (status) status.textContent = text;
+    },
+  },
+
+  // Mounts the kept folder and fills it from the browser's storage before the program runs.
+  pinwheel_web_mount_storage__deps: ['$Pinwheel'],
+  pinwheel_web_mount_storage: function() {
+    // Asyncify calls a sleeping import again as it resumes: the work is in the callback only.
+    return Asyncify.handleSleep(function(wakeUp) {
+      Pinwheel.init();
+      FS.mkdir(Pinwheel.savedFolder);
+      FS.mount(IDBFS, {}, Pinwheel.savedFolder);
+      FS.syncfs(true, function(error) {
+        if (error) console.warn('pinwheel: the stored high scores could not be read', error);
+        Pinwheel.restoreFiles();
+        wakeUp(0);
+      });
+    });
+  },
+
+  pinwheel_web_sleep__deps: ['$Pinwheel'],
+  pinwheel_web_sleep: function(milliseconds, onInput) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      var sleeper = {onInput: onInput, timer: 0, done: false};
+      sleeper.wake = function() {
+        if (sleeper.done) return;
+        sleeper.done = true;
+        clearTimeout(sleeper.timer);
+        if (Pinwheel.sleeper === sleeper) Pinwheel.sleeper = null;
+        wakeUp(0);
+      };
+      Pinwheel.sleeper = sleeper;
+      Pinwheel.afterMessage(function() {
+        Pinwheel.saveFilesIfDue();
+        if (milliseconds > 0) {
+          sleeper.timer = setTimeout(sleeper.wake, milliseconds);
+        } else {
+          sleeper.wake();
+        }
+      });
+    });
+  },
+
+  pinwheel_web_input_arrived__deps: ['$Pinwheel'],
+  pinwheel_web_input_arrived: function(atMs, character, scanCode) {
+    Pinwheel.record.keys.push({atMs: atMs, character: character, scanCode: scanCode});
+    Pinwheel.wakeOnInput();
+  },
+
+  pinwheel_web_show__deps: ['$Pinwheel'],
+  pinwheel_web_show: function(pixels, width, height, atMs) {
+    var source = Pinwheel.source;
+    if (!source || source.width != width || source.height != height) {
+      source = Pinwheel.source = document.createElement('canvas');
+      source.width = width;
+      source.height = height;
+      Pinwheel.sourceImage = source.getContext('2d').createImageData(width, height);
+    }
+    var image = Pinwheel.sourceImage;
+    image.data.set(HEAPU8.subarray(pixels, pixels + width * height * 4));
+    source.getContext('2d').putImageData(image, 0, 0);
+    Pinwheel.draw();
+    Pinwheel.record.presents++;
+    Pinwheel.record.lastPresentMs = atMs;
+  },
+
+  pinwheel_web_tone__deps: ['$Pinwheel'],
+  pinwheel_web_tone: function(startMs, endMs, hz) {
+    Pinwheel.tone(startMs, endMs, hz);
+  },
+
+  pinwheel_web_silence__deps: ['$Pinwheel'],
+  pinwheel_web_silence: function(fromMs) {
+    Pinwheel.silence(fromMs);
+  },
+
+  pinwheel_web_toggle_full_screen__deps: ['$Pinwheel'],
+  pinwheel_web_toggle_full_screen: function() {
+    Pinwheel.toggleFullScreen();
+  },
+
+  // Milliseconds since local midnight now, or at the time the page's address names
+  // (?clock=HH:MM:SS.cc), so that a run can be repeated.
+  pinwheel_web_time_of_day_ms: function() {
+    var given = new URLSearchParams(window.location.search).get('clock');
+    var parts = given && /^(\d\d):(\d\d):(\d\d)(?:\.(\d\d))?$/.exec(given);
+    if (parts) {
+      return ((+parts[1] * 60 + +parts[2]) * 60 + +parts[3]) * 1000 + (+parts[4] || 0) * 10;
+    }
+    var now = new Date();
+    var midnight = new Date(now.getFullYear(), now.getMonth(), now.getDate());
+    return now.getTime() - midnight.getTime();
+  },
+
+  pinwheel_web_console__deps: ['$Pinwheel'],
+  pinwheel_web_console: function(text) {
+    console.log(UTF8ToString(text));
+  },
+
+  pinwheel_web_release__deps: ['$Pinwheel'],
+  pinwheel_web_release: function() {
+    var audio = Pinwheel.audio;
+    if (audio) Pinwheel.silence(performance.now());
+    Pinwheel.saveFiles();
+  },
+
+  pinwheel_web_ended__deps: ['$Pinwheel'],
+  pinwheel_web_ended: function(status) {
+    Pinwheel.saveFiles();
+    Pinwheel.record.ended = true;
+    Pinwheel.record.exitStatus = status;
+    Pinwheel.setStatus('The game has ended. Reload the page to play again.');
+  },
+});
