@@ -4,7 +4,8 @@
 # place at the same size; screenshots of the logo, the title picture and then the game's screen,
 # each in that one place, are compared with the headless runner's pictures of the same moments. A
 # watcher samples the visible windows all the while: never more than one. Then the game starts
-# and plays with the logo program missing, and with one that crashes.
+# and plays with the logo program missing, with one that crashes, and after one that stops with
+# a fatal error.
 #
 # prelude_window_test.sh GAME HEADLESS DATA_DIR WORK_DIR
 # GAME is the game's executable, with the logo program's executable `prelude` beside it.
@@ -176,6 +177,9 @@ start_game() {
     rm -rf "run-$name"
     mkdir "run-$name"
     cp "$data"/* "run-$name"/
+    if [ -n "${missing_file:-}" ]; then
+        rm "run-$name/$missing_file"
+    fi
     game_err=$work/game-$name.err
     (
         cd "run-$name" || exit 1
@@ -291,5 +295,26 @@ chmod +x bin-crashing/prelude
 # Any program opens its window at a place handed to it.
 check_game_goes_on crashing "X=100 Y=50 WIDTH=640 HEIGHT=480 " \
     PINWHEEL_WINDOW_PLACE="100 50 640 480 0"
+
+# A logo program that fails: without its first card it stops with "File not found" on its own
+# screen and waits for a key; then the game takes its window back and plays.
+echo "=== the game with a logo program that fails"
+missing_file=card6.spr start_game "$game" failing PINWHEEL_WINDOW_PLACE="10 20 800 600 0"
+game_window=$(wait_for_window_other_than "" 20) || fail "the game's window did not appear"
+logo_window=$(wait_for_window_other_than "$game_window" 20) || fail "the logo's window did not appear"
+sleep 12
+xdotool windowfocus --sync "$logo_window" || fail "cannot focus the logo's window"
+xdotool key x
+sleep 1
+shot logo-failing "$logo_window"
+grep -q "^File not found" game-failing.out ||
+    fail "the logo program did not report the missing card: $(cat game-failing.out)"
+[ "$(visible_windows)" = "$logo_window" ] || fail "the failing logo program's window did not wait"
+xdotool key a
+wait_for_window "$game_window" 10 || fail "the game's window did not come back after the failure"
+sleep 1
+shot game-failing "$game_window"
+expect_picture game-failing expected/game.png "$game_panel"
+end_game "$game_window"
 
 echo "logo window test passed"
