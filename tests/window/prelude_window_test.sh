@@ -265,7 +265,7 @@ echo "one window at a time, in $(wc -l < windows.log) samples: $order"
 check_game_goes_on() {
     local name=$1 place=$2 window
     shift 2
-    echo "=== the game with the logo program $name"
+    echo "=== the game in a folder of its own: $name"
     start_game "$work/bin-$name/game" "$name" "$@"
     window=$(wait_for_window_other_than "" 20) || fail "the game's window did not appear"
     [ "$(geometry_of "$window")" = "$place" ] ||
@@ -287,6 +287,12 @@ grep -q "prelude: no such program here" game-missing.out ||
     fail "the game did not say that the logo program is missing: $(cat game-missing.out)"
 ! grep -q "^[0-9-]* [0-9-]* [0-9]* [0-9]* [01]$" game-missing.out ||
     fail "the game wrote its window's place into its output: $(cat game-missing.out)"
+
+# A place on no display is ignored too.
+mkdir bin-off-screen
+cp "$game" bin-off-screen/game
+check_game_goes_on off-screen "X=32 Y=24 WIDTH=960 HEIGHT=720 " \
+    PINWHEEL_WINDOW_PLACE="5000 4000 640 480 0"
 
 mkdir bin-crashing
 cp "$game" bin-crashing/game

@@ -29,6 +29,19 @@ int windowFactor() {
     return 1;
 }
 
+// Whether any of the window's rectangle lies on a display: a place handed from elsewhere may be
+// one that the desktop no longer has.
+bool onSomeDisplay(const WindowPlace& place) {
+    const SDL_Rect window{place.x, place.y, place.width, place.height};
+    for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(display, &bounds) == 0 && SDL_HasIntersection(&window, &bounds)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool SdlWindow::open(const std::string& title) {
@@ -38,6 +51,10 @@ bool SdlWindow::open(const std::string& title) {
     const int factor = windowFactor();
     WindowPlace place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shapeWidth * factor,
                       shapeHeight * factor, false};
+    if (placeToOpenAt_ && !onSomeDisplay(*placeToOpenAt_)) {
+        platformLog("window place %s is on no display", formatWindowPlace(*placeToOpenAt_).c_str());
+        placeToOpenAt_.reset();
+    }
     if (placeToOpenAt_) {
         place = *placeToOpenAt_;
         place.width = std::max(place.width, shapeWidth);
@@ -179,7 +196,7 @@ void SdlWindow::showAt(const std::optional<WindowPlace>& place) {
     if (state_ != WindowState::Open) {
         return;
     }
-    if (place) {
+    if (place && onSomeDisplay(*place)) {
         moveTo(*place);
     }
     SDL_ShowWindow(window_);
