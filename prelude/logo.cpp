@@ -7,15 +7,17 @@ namespace pinwheel::prelude {
 namespace {
 
 // Colours of the default palette of mode 13.
-constexpr int darkRed = 4;             // (42, 0, 0)
-constexpr int lightYellow = 14;        // (63, 63, 21)
-constexpr int white = 15;              // (63, 63, 63)
-constexpr int markGrey = 27;           // greys of level 40, 45, 50, 56: 27, 28, 29, 30
-constexpr int red = 40;                // (63, 0, 0)
-constexpr int orangeRed = 41;          // (63, 16, 0)
-constexpr int yellow = 44;             // (63, 63, 0)
-constexpr int darkBlue = 104;          // (0, 0, 28); the grid lines take its neighbours 105..109
-constexpr int sparkleGrey = markGrey;  // the sparkle uses the same greys, and 30 as well
+constexpr int darkRed = 4;       // (42, 0, 0)
+constexpr int lightYellow = 14;  // (63, 63, 21)
+constexpr int white = 15;        // (63, 63, 63)
+constexpr int grey40 = 27;       // greys named for their level
+constexpr int grey45 = 28;
+constexpr int grey50 = 29;
+constexpr int grey56 = 30;
+constexpr int red = 40;        // (63, 0, 0)
+constexpr int orangeRed = 41;  // (63, 16, 0)
+constexpr int yellow = 44;     // (63, 63, 0)
+constexpr int darkBlue = 104;  // (0, 0, 28); the grid lines take its neighbours 105..109
 
 // The grid: a 100 × 100 box, lines every 20 pixels.
 constexpr int gridLeft = 100;
@@ -110,20 +112,20 @@ void drawEmblem(Machine& machine) {
 
 void printMark(Machine& machine) {
     machine.setCursor(markRow, markColumn);
-    machine.setTextColour(markGrey);
+    machine.setTextColour(grey40);
     machine.printText(std::string(mark.substr(0, 1)) + " ", LineEnd::No);
-    machine.setTextColour(markGrey + 1);
+    machine.setTextColour(grey45);
     machine.printText(std::string(mark.substr(1, 1)) + " ", LineEnd::No);
-    machine.setTextColour(markGrey + 2);
+    machine.setTextColour(grey50);
     machine.printText(mark.substr(2, 1), LineEnd::Yes);
     pause(machine);
 }
 
 void drawSparkle(Machine& machine) {
-    machine.drawLine({180, 40}, {180, 80}, sparkleGrey + 1);
-    machine.drawLine({170, 60}, {190, 60}, sparkleGrey);
-    machine.drawLine({175, 55}, {185, 65}, sparkleGrey + 2);
-    machine.drawLine({185, 55}, {175, 65}, sparkleGrey + 3);
+    machine.drawLine({180, 40}, {180, 80}, grey45);
+    machine.drawLine({170, 60}, {190, 60}, grey40);
+    machine.drawLine({175, 55}, {185, 65}, grey50);
+    machine.drawLine({185, 55}, {175, 65}, grey56);
 }
 
 void soundTonesAndWaitForKey(Machine& machine) {
