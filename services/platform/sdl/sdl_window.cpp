@@ -69,8 +69,11 @@ bool SdlWindow::open(const std::string& title) {
         platformLog("no window: %s", SDL_GetError());
         return false;
     }
-    windowedWidth_ = place.width;
-    windowedHeight_ = place.height;
+    if (place.fullScreen) {
+        windowed_ = {place.x, place.y, place.width, place.height, false};
+    } else {
+        rememberWindowedPlace();
+    }
     if (!choosePath(presentRequestFromEnvironment())) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -167,16 +170,24 @@ std::optional<WindowPlace> SdlWindow::place() const {
     if (state_ != WindowState::Open) {
         return std::nullopt;
     }
+    if (isFullScreen()) {
+        WindowPlace place = windowed_;
+        place.fullScreen = true;
+        return place;
+    }
     WindowPlace place;
     SDL_GetWindowPosition(window_, &place.x, &place.y);
-    place.fullScreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (place.fullScreen) {
-        place.width = windowedWidth_;
-        place.height = windowedHeight_;
-    } else {
-        SDL_GetWindowSize(window_, &place.width, &place.height);
-    }
+    SDL_GetWindowSize(window_, &place.width, &place.height);
     return place;
+}
+
+bool SdlWindow::isFullScreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlWindow::rememberWindowedPlace() {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
 }
 
 void SdlWindow::hide() {
@@ -206,37 +217,37 @@ void SdlWindow::showAt(const std::optional<WindowPlace>& place) {
 }
 
 void SdlWindow::moveTo(const WindowPlace& place) {
-    const bool fullScreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    const bool fullScreen = isFullScreen();
     if (fullScreen && !place.fullScreen) {
         SDL_SetWindowFullscreen(window_, 0);
     }
-    windowedWidth_ = std::max(place.width, shapeWidth);
-    windowedHeight_ = std::max(place.height, shapeHeight);
-    SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
-    SDL_SetWindowPosition(window_, place.x, place.y);
+    windowed_ = {place.x, place.y, std::max(place.width, shapeWidth),
+                 std::max(place.height, shapeHeight), false};
+    SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
     if (place.fullScreen && !fullScreen) {
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
-    platformLog("window moved to %d, %d, %d x %d%s", place.x, place.y, windowedWidth_,
-                windowedHeight_, place.fullScreen ? ", full screen" : "");
+    platformLog("window moved to %s", formatWindowPlace(place).c_str());
 }
 
 void SdlWindow::toggleFullScreen() {
     if (state_ != WindowState::Open) {
         return;
     }
-    const bool fullScreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    const bool fullScreen = isFullScreen();
     if (!fullScreen) {
-        SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+        rememberWindowedPlace();
     }
     if (SDL_SetWindowFullscreen(window_, fullScreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         platformLog("full screen refused: %s", SDL_GetError());
         return;
     }
     if (fullScreen) {
-        // The size the window had; without a window manager to restore it, SDL keeps the
-        // full-screen size otherwise.
-        SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+        // The size and place the window had; without a window manager to restore them, SDL
+        // keeps the full screen's otherwise.
+        SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
     }
     platformLog("full screen %s", fullScreen ? "off" : "on");
     redraw();

@@ -58,13 +58,14 @@ class SdlWindow {
     bool open(const std::string& title);
     bool choosePath(PresentRequest request);
 
+    bool isFullScreen() const;
+    void rememberWindowedPlace();
     void moveTo(const WindowPlace& place);
 
     WindowState state_ = WindowState::NotOpened;
     std::optional<WindowPlace> placeToOpenAt_;
     SDL_Window* window_ = nullptr;
-    int windowedWidth_ = 0;  // the size before full screen
-    int windowedHeight_ = 0;
+    WindowPlace windowed_;  // where the window stands when not full screen
 
     PresentPath path_ = PresentPath::Renderer;
     RendererPresenter renderer_;
