@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_audio.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -15,8 +17,40 @@ constexpr Uint16 wantedBufferFrames = 480;  // 10 ms at 48 kHz
 // is there before its samples are made. At least two device buffers.
 constexpr Nanoseconds leastLatency = 45 * nanosecondsPerMillisecond;
 // Further off than this from where the clock says it should be, the stream realigns with the
-// clock (the audio device's clock drifts against the monotonic one, or the callback stalled).
+// clock (the audio device's clock drifts against the monotonic one, or the callback stalled):
+// while the speaker rests, where the jump cannot be heard.
 constexpr Nanoseconds driftLimit = 20 * nanosecondsPerMillisecond;
+// Behind by more than this, it realigns even within a run of tones (they only come late so far).
+constexpr Nanoseconds lagLimit = 250 * nanosecondsPerMillisecond;
+// Ahead, the latency is all the room there is: a tone scheduled now must still lie ahead of the
+// samples rendered, so the stream realigns at once when it would leave less than this.
+constexpr Nanoseconds leadMargin = 5 * nanosecondsPerMillisecond;
+
+// alsa-lib reports each step of a failed open (no sound card, no "default" device) on standard
+// error through its error handler, eight lines a time, whatever the caller makes of the failure.
+// The handler is the library's own global, so setting it in the copy of libasound that SDL
+// loads later (the same file, so the same copy) keeps SDL's ALSA driver quiet. The library stays
+// loaded for the process's life, so the handler holds for every later open.
+void ignoreAlsaReport(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+                      const char* /*format*/, ...) {}
+
+void quietAlsaReports() {
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (alsa == nullptr) {
+            return true;  // no alsa-lib: SDL will not use it either
+        }
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        const auto setHandler =
+            reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (setHandler != nullptr) {
+            setHandler(&ignoreAlsaReport);
+        }
+        return true;
+    }();
+    static_cast<void>(done);
+}
 
 }  // namespace
 
@@ -24,6 +58,7 @@ bool ToneSpeaker::open() {
     if (device_ != 0) {
         return true;
     }
+    quietAlsaReports();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         platformLog("no audio: %s", SDL_GetError());
         return false;
@@ -49,6 +84,8 @@ bool ToneSpeaker::open() {
     const Nanoseconds bufferDuration = nanosecondsPerSecond * obtained.samples / obtained.freq;
     latency_ = std::max(leastLatency, 2 * bufferDuration + 5 * nanosecondsPerMillisecond);
     driftLimitSamples_ = wave_->sampleAt(std::max(driftLimit, 2 * bufferDuration));
+    lagLimitSamples_ = wave_->sampleAt(std::max(lagLimit, 4 * bufferDuration));
+    leadLimitSamples_ = wave_->sampleAt(latency_ - bufferDuration - leadMargin);
     platformLog(
         "audio: %s, %d Hz, %d channel(s), format 0x%04x, %d frames a buffer, %lld ms behind",
         SDL_GetCurrentAudioDriver(), obtained.freq, obtained.channels, obtained.format,
@@ -94,7 +131,14 @@ void SDLCALL ToneSpeaker::fill(void* speaker, Uint8* stream, int bytes) {
 
 void ToneSpeaker::render(std::int16_t* samples, int count) {
     const std::int64_t due = wave_->sampleAt(clock_.elapsed() - latency_);
-    if (!aligned_ || std::abs(nextSample_ - due) > driftLimitSamples_) {
+    const std::int64_t ahead = nextSample_ - due;
+    bool realign = !aligned_;
+    if (!realign && std::abs(ahead) > driftLimitSamples_) {
+        realign =
+            ahead > leadLimitSamples_ || -ahead > lagLimitSamples_ ||
+            wave_->restsBetween(std::min(nextSample_, due), std::max(nextSample_, due) + count);
+    }
+    if (realign) {
         nextSample_ = due;
         aligned_ = true;
     }

@@ -38,6 +38,8 @@ class ToneSpeaker {
     std::optional<ToneWave> wave_;
     Nanoseconds latency_ = 0;
     std::int64_t driftLimitSamples_ = 0;
+    std::int64_t lagLimitSamples_ = 0;
+    std::int64_t leadLimitSamples_ = 0;
     std::int64_t nextSample_ = 0;  // the stream's next sample, on the platform's clock
     bool aligned_ = false;
 };

@@ -63,6 +63,19 @@ void ToneWave::silence(Nanoseconds from) {
     count_ = kept;
 }
 
+bool ToneWave::restsBetween(std::int64_t firstSample, std::int64_t endSample) const {
+    if (envelope_ > 0.0 || output_ != 0.0) {
+        return false;
+    }
+    for (std::size_t i = 0; i < count_; ++i) {
+        const ScheduledTone& tone = tones_[(first_ + i) % scheduleCapacity];
+        if (tone.speakerHz > 0.0 && tone.startSample < endSample && tone.endSample > firstSample) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void ToneWave::dropFront() {
     first_ = (first_ + 1) % scheduleCapacity;
     --count_;

@@ -36,6 +36,9 @@ class ToneWave {
     void render(std::int64_t firstSample, std::span<std::int16_t> out);
 
     std::size_t scheduled() const { return count_; }
+    // Whether the speaker is silent now and no tone sounds between the two samples: a jump of
+    // the stream within them would not be heard.
+    bool restsBetween(std::int64_t firstSample, std::int64_t endSample) const;
 
   private:
     struct ScheduledTone {
