@@ -177,6 +177,11 @@ FileToReplace findFileToReplace(const std::string& name) {
     if (exists && !S_ISREG(status.st_mode)) {
         failWith(ErrorMessage::PathFileAccessError);  // a directory, a device, a pipe
     }
+    if (exists && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        // Write-protected for everyone. A superuser's open passes the permission bits, and the
+        // rename would then replace the protected file: it is refused to every user alike.
+        failWith(ErrorMessage::PathFileAccessError);
+    }
     FileToReplace target{absolutePathOf(path), std::nullopt};
     if (exists) {
         target.status = status;
