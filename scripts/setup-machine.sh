@@ -79,6 +79,7 @@ pinwheel_setup_web() {
 # not search Debian's module folder on its own.
 pinwheel_build_web() {
     local build_dir=$1
+    command -v emcmake >/dev/null || return 1
     export NODE_PATH=/usr/share/nodejs
     emcmake cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPINWHEEL_WEB=ON \
         -DPINWHEEL_SDL=OFF -DPINWHEEL_BENCH=OFF >/dev/null

@@ -1,7 +1,8 @@
 #pragma once
 
 // The functions of the page's own JavaScript (web_platform.js) that the web platform calls.
-// Times are milliseconds of the page's clock (performance.now()).
+// Times are milliseconds of the page's clock (performance.now()), but for the record the
+// browser test reads (the key arrivals and presents), which has the platform's own.
 
 #include <cstdint>
 
@@ -17,6 +18,8 @@ void pinwheel_web_sleep(double milliseconds, int onInput);
 void pinwheel_web_input_arrived(double atMs, int character, int scanCode);
 // Shows `width` × `height` RGBA pixels on the canvas.
 void pinwheel_web_show(const std::uint8_t* pixels, int width, int height, double atMs);
+// The platform's clock starts at `originMs` of the page's clock.
+void pinwheel_web_started(double originMs);
 void pinwheel_web_tone(double startMs, double endMs, double hz);
 void pinwheel_web_silence(double fromMs);
 void pinwheel_web_toggle_full_screen();

@@ -81,7 +81,7 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void* userData) {
         return EM_FALSE;
     }
     state.keys.push(*press);
-    pinwheel_web_input_arrived(state.pageMs(state.now()), press->character, press->scanCode);
+    pinwheel_web_input_arrived(millisecondsOf(state.now()), press->character, press->scanCode);
     return web::leftToBrowser(key) ? EM_FALSE : EM_TRUE;
 }
 
@@ -92,6 +92,7 @@ Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<Sta
     state.startTimeOfDay =
         static_cast<Nanoseconds>(pinwheel_web_time_of_day_ms() * nanosecondsPerMillisecond);
     state.embeddedPrograms = options.embeddedPrograms;
+    pinwheel_web_started(state.originMs);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &state, EM_TRUE, onKeyDown);
 }
 

@@ -35,13 +35,32 @@ mergeInto(LibraryManager.library, {
     audioOffset: null,
     voiceEnd: 0,        // on the audio clock: where the sound scheduled so far ends
     voiceFadeFrom: 0,   // where that sound's fade-out begins
-    // What the browser test reads: presents, key arrivals, tones, the program's end.
-    record: {presents: 0, lastPresentMs: 0, keys: [], tones: 0, ended: false, exitStatus: null},
+    // What the browser test reads: presents, key arrivals, tones scheduled and those sounded,
+    // the program's end.
+    record: {presents: 0, lastPresentMs: 0, firstPictureAt: null, originMs: 0, keys: [], tonesScheduled: 0, tones: 0,
+             ended: false, exitStatus: null},
 
     init: function() {
       if (Pinwheel.started) return;
       Pinwheel.started = true;
       window.pinwheelRecord = Pinwheel.record;
+      // For the browser test: the files as the program sees them, the kept folder, the last frame.
+      window.pinwheelPage = {
+        read: function(name) {
+          return new TextDecoder().decode(FS.readFile(Pinwheel.dataFolder + '/' + name));
+        },
+        // A pixel of the last frame as the program drew it: [red, green, blue].
+        pixel: function(x, y) {
+          var data = Pinwheel.sourceImage.data, at = 4 * (y * Pinwheel.source.width + x);
+          return [data[at], data[at + 1], data[at + 2]];
+        },
+        keep: function(name, text) {
+          FS.writeFile(Pinwheel.savedFolder + '/' + name, text);
+          return new Promise(function(resolve, reject) {
+            FS.syncfs(false, function(error) { error ? reject(error) : resolve(true); });
+          });
+        },
+      };
       Pinwheel.channel = new MessageChannel();
       Pinwheel.channel.port1.onmessage = function() {
         var work = Pinwheel.messageQueue.shift();
@@ -310,12 +329,20 @@ mergeInto(LibraryManager.library, {
     image.data.set(HEAPU8.subarray(pixels, pixels + width * height * 4));
     source.getContext('2d').putImageData(image, 0, 0);
     Pinwheel.draw();
-    Pinwheel.record.presents++;
-    Pinwheel.record.lastPresentMs = atMs;
+    var record = Pinwheel.record;
+    record.presents++;
+    record.lastPresentMs = atMs;
+    if (record.firstPictureAt === null && width == 320) record.firstPictureAt = performance.now();
+  },
+
+  pinwheel_web_started__deps: ['$Pinwheel'],
+  pinwheel_web_started: function(originMs) {
+    Pinwheel.record.originMs = originMs;
   },
 
   pinwheel_web_tone__deps: ['$Pinwheel'],
   pinwheel_web_tone: function(startMs, endMs, hz) {
+    Pinwheel.record.tonesScheduled++;
     Pinwheel.tone(startMs, endMs, hz);
   },
 

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The browser test (page_test.js) where it can run: headless Chromium, node and a built page.
+# Otherwise it says why and exits 77, which ctest counts as skipped.
+#
+#   run_browser_test.sh PAGE_DIR HEADLESS_RUNNER DATA_DIR OUT_DIR
+set -euo pipefail
+page_dir=$1 runner=$2 data_dir=$3 out_dir=$4
+skip() {
+    echo "SKIP: $*"
+    exit 77
+}
+command -v chromium >/dev/null || skip "no chromium (Debian package chromium)"
+command -v node >/dev/null || skip "no node"
+[ -f "$page_dir/pinwheel.js" ] && [ -f "$page_dir/pinwheel.wasm" ] && [ -f "$page_dir/index.html" ] ||
+    skip "no web page in $page_dir (./web or ./run-tests build it where emscripten is installed)"
+rm -rf "$out_dir"
+exec node "$(dirname "$0")/page_test.js" "$page_dir" "$runner" "$data_dir" "$out_dir"
