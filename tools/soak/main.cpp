@@ -118,6 +118,7 @@ Table freshTable() {
 
 struct Tally {
     int games = 0;
+    int aimed = 0;
     int byTable = 0;
     int rewrites = 0;
     int byEscape = 0;
@@ -131,6 +132,7 @@ struct Tally {
 
 void count(Tally& tally, const GameResult& result) {
     ++tally.games;
+    tally.aimed += result.aimed ? 1 : 0;
     tally.byTable += result.end == GameEnd::Table ? 1 : 0;
     tally.rewrites += result.tableRewritten ? 1 : 0;
     tally.byEscape += result.end == GameEnd::Escape ? 1 : 0;
@@ -214,7 +216,8 @@ int run(const Options& options) {
     const double virtualSeconds =
         static_cast<double>(tally.virtualTime) / static_cast<double>(nanosecondsPerSecond);
     std::cout << "soak: " << tally.games << " games, seed " << options.seed << ", logo program "
-              << (options.prelude ? "on" : "off") << '\n'
+              << (options.prelude ? "on" : "off") << "; " << tally.aimed
+              << " played by the aiming player, the rest by random keys\n"
               << "  ends: " << tally.byTable << " at the table (" << tally.rewrites
               << " rewrote hscore.sco), " << tally.byEscape << " by Esc, " << tally.byBreak
               << " by Ctrl+C in the name entry\n"

@@ -31,6 +31,11 @@ constexpr double turnSpaceChance = 0.30;
 constexpr double turnEscapeChance = 0.001;
 constexpr int turnKeyGapMinMilliseconds = 100;
 constexpr int turnKeyGapMaxMilliseconds = 500;
+// Half the games are played by the aiming player, a little faster, with a random key in ten.
+constexpr double aimingGameChance = 0.5;
+constexpr double randomKeyAmidAimingChance = 0.1;
+constexpr int aimingKeyGapMinMilliseconds = 60;
+constexpr int aimingKeyGapMaxMilliseconds = 250;
 
 // The logo program waits for a key and then for the space bar; the game's calibration comes
 // first, and the pauses of the logo end early at a key, so the keys go on well past the title's
@@ -57,6 +62,10 @@ constexpr std::string_view nameCharacters =
 constexpr Nanoseconds largestTimeOfDay = 23 * 3600 * nanosecondsPerSecond;
 
 }  // namespace
+
+RandomKeys::RandomKeys(std::uint64_t seed) : generator_(seed) {
+    aiming_ = chance(aimingGameChance);
+}
 
 Nanoseconds RandomKeys::gap(int fromMilliseconds, int toMilliseconds) {
     return std::uniform_int_distribution<Nanoseconds>(fromMilliseconds,
@@ -96,9 +105,14 @@ KeyPress RandomKeys::turnKey() {
     return arrows[generator_() % arrows.size()];
 }
 
-void RandomKeys::pressDueKey(Platform& platform) {
+void RandomKeys::pressDueKey(Platform& platform, const game::GameState& state) {
     const Nanoseconds now = platform.now();
     if (now < nextKeyAt_) {
+        return;
+    }
+    if (aiming_ && !chance(randomKeyAmidAimingChance)) {
+        headless::scriptKey(platform, now, player_.nextKey(state));
+        nextKeyAt_ = now + gap(aimingKeyGapMinMilliseconds, aimingKeyGapMaxMilliseconds);
         return;
     }
     headless::scriptKey(platform, now, turnKey());

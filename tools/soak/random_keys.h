@@ -2,12 +2,15 @@
 
 // The keys of one soak game, drawn from a seeded generator: a few presses for the logo program,
 // a key every few hundred virtual milliseconds while a turn runs, and at game over the picture
-// choice, a typed name and a last key.
+// choice, a typed name and a last key. In some games the turns' keys come from a player that
+// aims at uniform lines, with a random key now and then.
 
 #include <cstdint>
 #include <random>
 #include <string>
 
+#include "aiming_player.h"
+#include "game_state.h"
 #include "platform/platform.h"
 
 namespace pinwheel::soak {
@@ -19,12 +22,13 @@ struct GameOverKeys {
 
 class RandomKeys {
   public:
-    explicit RandomKeys(std::uint64_t seed) : generator_(seed) {}
+    explicit RandomKeys(std::uint64_t seed);
 
     // Presses for the logo and the start-up, from virtual time `from` on.
     void scriptStartUp(Platform& platform, Nanoseconds from);
     // Called between passes of the player loop: presses the next key when its time has come.
-    void pressDueKey(Platform& platform);
+    void pressDueKey(Platform& platform, const game::GameState& state);
+    bool aims() const { return aiming_; }
     // The keys of the high-score table, from the platform's present time on.
     GameOverKeys scriptGameOver(Platform& platform);
 
@@ -39,6 +43,8 @@ class RandomKeys {
 
     std::mt19937_64 generator_;
     Nanoseconds nextKeyAt_ = 0;
+    bool aiming_ = false;
+    AimingPlayer player_;
 };
 
 }  // namespace pinwheel::soak

@@ -98,6 +98,7 @@ void checkTable(const Table& old, const std::string& oldBytes, const game::GameS
 GameResult playSoakGame(const GameOptions& options) {
     GameResult result;
     RandomKeys keys(options.seed);
+    result.aimed = keys.aims();
     PlatformOptions platformOptions;
     platformOptions.startTimeOfDay = keys.timeOfDay();
     if (options.withPrelude) {
@@ -127,7 +128,7 @@ GameResult playSoakGame(const GameOptions& options) {
         for (;;) {
             game->startTurn();
             do {
-                keys.pressDueKey(platform);
+                keys.pressDueKey(platform, game->state);
             } while (!game->playerPass());
             game->drawFullTimeBar();
             const game::Outcome outcome = game->resolveTurn();

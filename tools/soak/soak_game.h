@@ -22,6 +22,7 @@ struct GameResult {
     GameEnd end = GameEnd::Unexpected;
     int resolutions = 0;
     bool tableRewritten = false;
+    bool aimed = false;  // played by the aiming player
     float score = 0;
     float level = 0;
     Nanoseconds virtualTime = 0;
