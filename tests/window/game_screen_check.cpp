@@ -363,6 +363,10 @@ bool loadBoard(const char* path, Board& board) {
             return false;
         }
         for (int x = 0; x < columns; ++x) {
+            if (line[x] < '0' || line[x] > '0' + tileKinds) {
+                std::fprintf(stderr, "%s holds no board\n", path);
+                return false;
+            }
             row[x] = line[x] - '0';
         }
     }

@@ -274,8 +274,9 @@ play() {
         fail "Enter did not end the turn"
     after=$(bar_rows "$mode-ended")
     echo "time bar: $before rows full before Enter, $after after"
-    [ "$before" -le 75 ] && [ "$after" -ge 90 ] ||
+    if [ "$before" -gt 75 ] || [ "$after" -lt 90 ]; then
         fail "the time bar did not fill again after Enter"
+    fi
 
     press "$back" Escape
     wait_for_game 10 || fail "the game did not end after Esc"

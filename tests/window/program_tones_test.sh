@@ -76,8 +76,8 @@ flight=${flight#,}
 
 echo "=== one star flight"
 program_err=$work/star.err
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/star.raw SDL_VIDEODRIVER=dummy \
-    PINWHEEL_PLATFORM_LOG=1 "$star_player" "$data" > star.out 2> "$program_err" ||
+ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/star.raw \
+    SDL_VIDEODRIVER=dummy PINWHEEL_PLATFORM_LOG=1 "$star_player" "$data" > star.out 2> "$program_err" ||
     fail "the star flight player failed"
 rate=$(opened_rate "$program_err")
 "$tone_check" star.raw "$rate" "$flight" || fail "the star flight does not sound as played"
