@@ -82,6 +82,16 @@ ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" SDL_AUDIODRIVER=disk SDL_DISKAUD
 rate=$(opened_rate "$program_err")
 "$tone_check" star.raw "$rate" "$flight" || fail "the star flight does not sound as played"
 
+# A device slower than the clock (the driver sleeps 15 ms after each buffer of 10 ms): the
+# stream falls behind and catches up where the speaker rests, never within the run.
+echo "=== one star flight on a slow device"
+ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/slow.raw \
+    SDL_DISKAUDIODELAY=15 SDL_VIDEODRIVER=dummy PINWHEEL_PLATFORM_LOG=1 "$star_player" "$data" \
+    > slow.out 2> "$program_err" || fail "the star flight player failed"
+rate=$(opened_rate "$program_err")
+grep -q "480 frames a buffer" "$program_err" || fail "not the 10 ms buffers the delay is made for"
+"$tone_check" slow.raw "$rate" "$flight" || fail "the star flight does not sound as played on a slow device"
+
 mkdir expected
 cp "$data"/* expected/
 (
