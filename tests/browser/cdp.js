@@ -68,9 +68,22 @@ class Browser {
       if (this.child.exitCode !== null || this.child.signalCode !== null) resolve();
       this.child.on('exit', resolve);
     });
-    this.child.kill('SIGKILL');
+    // The browser and its helper processes, which it started in a process group of its own.
+    try {
+      process.kill(-this.child.pid, 'SIGKILL');
+    } catch (error) {
+      this.child.kill('SIGKILL');
+    }
     await exited;
-    fs.rmSync(this.profile, {recursive: true, force: true, maxRetries: 5, retryDelay: 200});
+    for (let attempt = 0;; attempt++) {
+      try {
+        fs.rmSync(this.profile, {recursive: true, force: true});
+        break;
+      } catch (error) {
+        if (attempt === 10) throw error;
+        await new Promise((resolve) => setTimeout(resolve, 200));
+      }
+    }
   }
 }
 
@@ -169,7 +182,7 @@ function launch(width, height) {
                  '--autoplay-policy=no-user-gesture-required', '--mute-audio'];
   if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
   const child = spawn(process.env.CHROMIUM || 'chromium', flags,
-                      {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe']});
+                      {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true});
   child.stderr.on('data', () => {});
   return new Browser(child, profile);
 }

@@ -27,7 +27,6 @@ mergeInto(LibraryManager.library, {
     channel: null,
     source: null,       // the last frame at its own size
     sourceImage: null,
-    prescaled: null,    // enlarged by whole numbers, without smoothing
     lastSaveCheck: 0,
     savedStamps: {},
     audio: null,
@@ -86,7 +85,9 @@ mergeInto(LibraryManager.library, {
 
     canvas: function() { return document.getElementById('canvas'); },
 
-    // The canvas: the largest 4:3 box in its holder, in device pixels.
+    // The canvas is shown as the largest 4:3 box in its holder; `box` is that box's size in
+    // device pixels.
+    box: {width: 1, height: 1},
     layout: function() {
       var canvas = Pinwheel.canvas();
       var holder = canvas.parentElement;
@@ -99,33 +100,27 @@ mergeInto(LibraryManager.library, {
       canvas.style.width = width + 'px';
       canvas.style.height = height + 'px';
       var ratio = window.devicePixelRatio || 1;
-      canvas.width = Math.max(1, Math.round(width * ratio));
-      canvas.height = Math.max(1, Math.round(height * ratio));
+      Pinwheel.box = {width: Math.max(1, Math.round(width * ratio)),
+                      height: Math.max(1, Math.round(height * ratio))};
       Pinwheel.draw();
     },
 
-    // Sharp, then smooth: each pixel enlarged by the smallest whole numbers that cover the
-    // canvas, without blending, then that picture reduced to the canvas with blending, so only
-    // the edges between pixels are soft.
+    // Sharp, then smooth: the canvas holds the frame with each pixel enlarged by the smallest
+    // whole numbers that cover the box, without blending, and the browser reduces the canvas to
+    // the box with blending, so only the edges between pixels are soft. One copy a frame.
     draw: function() {
       var source = Pinwheel.source;
       if (!source) return;
       var canvas = Pinwheel.canvas();
-      var across = Math.max(1, Math.ceil(canvas.width / source.width));
-      var down = Math.max(1, Math.ceil(canvas.height / source.height));
-      var prescaled = Pinwheel.prescaled;
-      if (!prescaled) prescaled = Pinwheel.prescaled = document.createElement('canvas');
-      if (prescaled.width != source.width * across || prescaled.height != source.height * down) {
-        prescaled.width = source.width * across;
-        prescaled.height = source.height * down;
+      var across = Math.max(1, Math.ceil(Pinwheel.box.width / source.width));
+      var down = Math.max(1, Math.ceil(Pinwheel.box.height / source.height));
+      if (canvas.width != source.width * across || canvas.height != source.height * down) {
+        canvas.width = source.width * across;
+        canvas.height = source.height * down;
       }
-      var enlarge = prescaled.getContext('2d');
-      enlarge.imageSmoothingEnabled = false;
-      enlarge.drawImage(source, 0, 0, prescaled.width, prescaled.height);
-      var context = canvas.getContext('2d');
-      context.imageSmoothingEnabled = true;
-      context.imageSmoothingQuality = 'low';
-      context.drawImage(prescaled, 0, 0, canvas.width, canvas.height);
+      var context = canvas.getContext('2d', {alpha: false});
+      context.imageSmoothingEnabled = false;
+      context.drawImage(source, 0, 0, canvas.width, canvas.height);
     },
 
     wakeOnInput: function() {
