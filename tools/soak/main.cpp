@@ -144,12 +144,20 @@ void count(Tally& tally, const GameResult& result) {
     tally.virtualTime += result.virtualTime;
 }
 
-// The peak resident set of the first and of the last window of games.
+// The peak resident set of the first and of the last window of games, as the process reaches
+// it; and the heap's bytes in use after each window, between two games, which shows a growth
+// to the byte where a once-only peak in the first games could hide one. The resident set after
+// each window is shown too; it creeps by the pages that rare paths touch for the first time.
 struct MemoryWindows {
+    struct Window {
+        std::optional<std::int64_t> peakKb;
+        std::optional<std::int64_t> residentKb;
+        std::optional<std::int64_t> heapBytes;
+    };
     int windowGames = 0;
     bool resettable = true;
-    std::optional<std::int64_t> first;
-    std::optional<std::int64_t> last;
+    Window first;
+    Window last;
 
     explicit MemoryWindows(int games) : windowGames(std::min(memoryWindowGames, games / 2)) {}
 
@@ -160,31 +168,46 @@ struct MemoryWindows {
     }
     void afterGame(int game, int games) {
         if (windowGames > 0 && game == windowGames) {
-            first = peakResidentKilobytes();
+            first = {peakResidentKilobytes(), residentKilobytes(), heapBytesInUse()};
         }
         if (windowGames > 0 && game == games) {
-            last = peakResidentKilobytes();
+            last = {peakResidentKilobytes(), residentKilobytes(), heapBytesInUse()};
         }
     }
-    // Whether the last window's peak is within the tolerance of the first's; prints both.
-    bool report(std::ostream& out) const {
-        if (!first || !last) {
-            out << "  peak resident: not measured (needs 2 games and /proc)\n";
+
+    // Prints the two figures; answers whether the last is within the tolerance of the first.
+    bool compare(std::ostream& out, const char* what, const char* unit,
+                 const std::optional<std::int64_t>& firstValue,
+                 const std::optional<std::int64_t>& lastValue) const {
+        if (!firstValue || !lastValue) {
+            out << "  " << what << ": not measured (needs 2 games and /proc)\n";
             return true;
         }
-        const double growth = static_cast<double>(*last - *first) / static_cast<double>(*first);
-        out << "  peak resident: first " << windowGames << " games " << *first << " KB, last "
-            << windowGames << " games " << *last << " KB (" << std::showpos << std::fixed
-            << std::setprecision(2) << 100 * growth << std::noshowpos << " %, limit "
-            << 100 * memoryToleranceFraction << " %)"
-            << (resettable ? "" : "; the peak could not be reset, so both are since the start")
-            << '\n';
+        const double growth =
+            static_cast<double>(*lastValue - *firstValue) / static_cast<double>(*firstValue);
+        out << "  " << what << ": first " << windowGames << " games " << *firstValue << unit
+            << ", last " << windowGames << " games " << *lastValue << unit << " (" << std::showpos
+            << std::fixed << std::setprecision(2) << 100 * growth << std::noshowpos << " %)\n";
+        return growth <= memoryToleranceFraction;
+    }
+
+    // Whether memory stayed flat from the first window to the last; prints the figures.
+    bool report(std::ostream& out) const {
+        const bool peakFlat = compare(out, "peak resident", " KB", first.peakKb, last.peakKb);
+        const bool heapFlat =
+            compare(out, "heap in use after", " bytes", first.heapBytes, last.heapBytes);
+        compare(out, "resident after (not judged)", " KB", first.residentKb, last.residentKb);
+        out << "  (judged: the peak and the heap, each within " << 100 * memoryToleranceFraction
+            << " %)\n";
+        if (!resettable) {
+            out << "  (the peak could not be reset, so both peaks are since the start)\n";
+        }
         if (underAddressSanitizer) {
             out << "  (not judged under the address sanitizer, whose quarantine holds freed "
                    "memory)\n";
             return true;
         }
-        return growth <= memoryToleranceFraction;
+        return peakFlat && heapFlat;
     }
 };
 

@@ -1,5 +1,7 @@
 #include "peak_memory.h"
 
+#include <malloc.h>
+
 #include <fstream>
 #include <string>
 
@@ -26,6 +28,11 @@ std::optional<std::int64_t> peakResidentKilobytes() {
 
 std::optional<std::int64_t> residentKilobytes() {
     return statusField("VmRSS");
+}
+
+std::int64_t heapBytesInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
 }
 
 bool resetPeakResident() {
