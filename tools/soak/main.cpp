@@ -194,19 +194,19 @@ struct MemoryWindows {
     // Whether memory stayed flat from the first window to the last; prints the figures.
     bool report(std::ostream& out) const {
         const bool peakFlat = compare(out, "peak resident", " KB", first.peakKb, last.peakKb);
-        const bool heapFlat =
-            compare(out, "heap in use after", " bytes", first.heapBytes, last.heapBytes);
-        compare(out, "resident after (not judged)", " KB", first.residentKb, last.residentKb);
-        out << "  (judged: the peak and the heap, each within " << 100 * memoryToleranceFraction
-            << " %)\n";
         if (!resettable) {
             out << "  (the peak could not be reset, so both peaks are since the start)\n";
         }
         if (underAddressSanitizer) {
             out << "  (not judged under the address sanitizer, whose quarantine holds freed "
-                   "memory)\n";
+                   "memory and whose allocator keeps no heap figures)\n";
             return true;
         }
+        const bool heapFlat =
+            compare(out, "heap in use after", " bytes", first.heapBytes, last.heapBytes);
+        compare(out, "resident after (not judged)", " KB", first.residentKb, last.residentKb);
+        out << "  (judged: the peak and the heap, each within " << 100 * memoryToleranceFraction
+            << " %)\n";
         return peakFlat && heapFlat;
     }
 };
