@@ -6,8 +6,9 @@ pinwheel_required_packages=(
     libsdl2-dev libpng-dev zlib1g-dev
     googletest libgtest-dev libbenchmark-dev
 )
-# For the window tests under a virtual display; without them those tests are skipped.
-pinwheel_optional_packages=(xvfb xdotool x11-apps imagemagick)
+# For the window tests under a virtual display, and for checking the installed desktop entry
+# (desktop-file-utils); without them those tests are skipped.
+pinwheel_optional_packages=(xvfb xdotool x11-apps imagemagick desktop-file-utils)
 # For regenerating the glyphs (`ninja -C build regenerate-glyphs`), opted into with
 # PINWHEEL_REGENERATE_GLYPHS=1: the VGA BIOS images they are read from. Building and testing use
 # the committed table; with the package the glyph tests also check that table against it.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
 
 #include "emblem_icon.h"
 #include "make_data/colour_plan.h"
@@ -55,6 +56,10 @@ Rgb gameColour(int entry) {
     return colour;
 }
 
+int brightness(const Rgb& colour) {
+    return colour[0] + colour[1] + colour[2];
+}
+
 // Which blade's gem steps lie nearest to `colour`.
 int nearestBlade(const Rgb& colour) {
     int nearest = -1;
@@ -72,7 +77,8 @@ int nearestBlade(const Rgb& colour) {
     return nearest;
 }
 
-class EmblemIconTest : public ::testing::TestWithParam<int> {
+// The drawing takes about a second, so the suite makes it once; each test checks every size.
+class EmblemIconTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { drawing = std::make_unique<EmblemDrawing>(); }
     static void TearDownTestSuite() { drawing.reset(); }
@@ -82,88 +88,89 @@ class EmblemIconTest : public ::testing::TestWithParam<int> {
 
 std::unique_ptr<EmblemDrawing> EmblemIconTest::drawing;
 
-TEST_P(EmblemIconTest, TheEmblemFillsTheSquareRoundAndCentredOnATransparentGround) {
-    const int size = GetParam();
-    const IconImage icon = drawing->iconOfSize(size);
-    ASSERT_EQ(icon.sizePixels, size);
-    ASSERT_EQ(icon.rgba.size(), static_cast<std::size_t>(size) * size * 4);
-    for (const auto& [x, y] :
-         {std::pair{0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}}) {
-        EXPECT_EQ(pixelAt(icon, x, y).alpha, 0) << "corner " << x << "," << y;
-    }
-    int left = size, top = size, right = -1, bottom = -1;
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            if (pixelAt(icon, x, y).alpha >= 128) {
-                left = std::min(left, x);
-                top = std::min(top, y);
-                right = std::max(right, x);
-                bottom = std::max(bottom, y);
+TEST_F(EmblemIconTest, TheEmblemFillsTheSquareRoundAndCentredOnATransparentGround) {
+    for (const int size : iconSizesPixels) {
+        SCOPED_TRACE(std::to_string(size) + " px");
+        const IconImage icon = drawing->iconOfSize(size);
+        ASSERT_EQ(icon.sizePixels, size);
+        ASSERT_EQ(icon.rgba.size(), static_cast<std::size_t>(size) * size * 4);
+        for (const auto& [x, y] :
+             {std::pair{0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}}) {
+            EXPECT_EQ(pixelAt(icon, x, y).alpha, 0) << "corner " << x << "," << y;
+        }
+        int left = size, top = size, right = -1, bottom = -1;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                if (pixelAt(icon, x, y).alpha >= 128) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
             }
         }
+        const int width = right - left + 1;
+        const int height = bottom - top + 1;
+        // Round as the screen shows it: the drawing's tall pixels are not squeezed into square
+        // ones.
+        const int tolerance = std::max(1, size / 32);
+        EXPECT_LE(std::abs(width - height), tolerance) << width << " x " << height;
+        EXPECT_GE(std::min(width, height), size * 85 / 100);
+        EXPECT_LE(std::abs((left + right + 1) - size), 2 * tolerance) << "across";
+        EXPECT_LE(std::abs((top + bottom + 1) - size), 2 * tolerance) << "down";
     }
-    const int width = right - left + 1;
-    const int height = bottom - top + 1;
-    // Round as the screen shows it: the drawing's tall pixels are not squeezed into square ones.
-    const int tolerance = std::max(1, size / 32);
-    EXPECT_LE(std::abs(width - height), tolerance) << width << " x " << height;
-    EXPECT_GE(std::min(width, height), size * 85 / 100);
-    EXPECT_LE(std::abs((left + right + 1) - size), 2 * tolerance) << "across";
-    EXPECT_LE(std::abs((top + bottom + 1) - size), 2 * tolerance) << "down";
 }
 
-TEST_P(EmblemIconTest, EachBladeShowsItsTileColoursWhereItPoints) {
-    const IconImage icon = drawing->iconOfSize(GetParam());
-    for (int blade = 0; blade < static_cast<int>(bladeTileKinds.size()); ++blade) {
-        // Inside the lit half of the blade, a little clockwise of the line to its tip.
-        const Pixel pixel = pixelOnRay(icon, firstBladeDegrees + 90.0 * blade + 12.0, 0.5);
-        EXPECT_EQ(pixel.alpha, 255) << "blade " << blade;
-        EXPECT_EQ(nearestBlade(pixel.colour), blade) << "blade " << blade;
+TEST_F(EmblemIconTest, EachBladeShowsItsTileColoursWhereItPoints) {
+    for (const int size : iconSizesPixels) {
+        SCOPED_TRACE(std::to_string(size) + " px");
+        const IconImage icon = drawing->iconOfSize(size);
+        for (int blade = 0; blade < static_cast<int>(bladeTileKinds.size()); ++blade) {
+            // Inside the lit half of the blade, a little clockwise of the line to its tip.
+            const Pixel pixel = pixelOnRay(icon, firstBladeDegrees + 90.0 * blade + 12.0, 0.5);
+            EXPECT_EQ(pixel.alpha, 255) << "blade " << blade;
+            EXPECT_EQ(nearestBlade(pixel.colour), blade) << "blade " << blade;
+        }
+        // The hub in the middle is a light grey dome.
+        const Pixel hub = pixelAt(icon, icon.sizePixels / 2, icon.sizePixels / 2);
+        EXPECT_EQ(hub.alpha, 255);
+        EXPECT_GT(brightness(hub.colour), 3 * 110);
     }
-    // The hub is lighter than any blade around it.
-    const Pixel hub = pixelAt(icon, icon.sizePixels / 2, icon.sizePixels / 2);
-    EXPECT_EQ(hub.alpha, 255);
-    EXPECT_GT(hub.colour[0] + hub.colour[1] + hub.colour[2], 3 * 110);
-}
-
-int brightness(const Rgb& colour) {
-    return colour[0] + colour[1] + colour[2];
 }
 
 // From 128 pixels up the outline is more than two pixels wide, so its own colour shows unmixed.
 constexpr int smallestSizeWithAPureOutline = 128;
 
-TEST_P(EmblemIconTest, AnOutlineAsDarkAsTheBackdropsShadowRunsAroundTheBlades) {
-    const IconImage icon = drawing->iconOfSize(GetParam());
-    const int half = icon.sizePixels / 2;
-    const Rgb deepShadow = gameColour(data::game::deepShadow);
-    for (int blade = 0; blade < static_cast<int>(bladeTileKinds.size()); ++blade) {
-        // Out from the hub through the blade's outer edge: the last pixel that is mostly covered
-        // is the outline's, at most half as bright as the blade's brightest.
-        const double degrees = firstBladeDegrees + 90.0 * blade + 20.0;
-        int brightestBlade = 0;
-        Pixel last;
-        for (int step = 0; step <= 4 * half; ++step) {
-            const Pixel pixel = pixelOnRay(icon, degrees, step / (4.0 * half));
-            if (pixel.alpha == 255 && nearestBlade(pixel.colour) == blade) {
-                brightestBlade = std::max(brightestBlade, brightness(pixel.colour));
+TEST_F(EmblemIconTest, AnOutlineAsDarkAsTheBackdropsShadowRunsAroundTheBlades) {
+    for (const int size : iconSizesPixels) {
+        SCOPED_TRACE(std::to_string(size) + " px");
+        const IconImage icon = drawing->iconOfSize(size);
+        const int half = icon.sizePixels / 2;
+        const Rgb deepShadow = gameColour(data::game::deepShadow);
+        for (int blade = 0; blade < static_cast<int>(bladeTileKinds.size()); ++blade) {
+            // Out from the hub through the blade's outer edge: the last pixel that is mostly
+            // covered is the outline's, at most half as bright as the blade's brightest.
+            const double degrees = firstBladeDegrees + 90.0 * blade + 20.0;
+            int brightestBlade = 0;
+            Pixel last;
+            for (int step = 0; step <= 4 * half; ++step) {
+                const Pixel pixel = pixelOnRay(icon, degrees, step / (4.0 * half));
+                if (pixel.alpha == 255 && nearestBlade(pixel.colour) == blade) {
+                    brightestBlade = std::max(brightestBlade, brightness(pixel.colour));
+                }
+                if (pixel.alpha >= 128) {
+                    last = pixel;
+                }
             }
-            if (pixel.alpha >= 128) {
-                last = pixel;
+            EXPECT_GT(brightestBlade, 0) << "blade " << blade;
+            EXPECT_LE(2 * brightness(last.colour), brightestBlade) << "blade " << blade;
+            if (icon.sizePixels >= smallestSizeWithAPureOutline) {
+                EXPECT_LT(squaredDistance(last.colour, deepShadow), 3 * 16 * 16)
+                    << "blade " << blade;
             }
-        }
-        EXPECT_GT(brightestBlade, 0) << "blade " << blade;
-        EXPECT_LE(2 * brightness(last.colour), brightestBlade) << "blade " << blade;
-        if (icon.sizePixels >= smallestSizeWithAPureOutline) {
-            EXPECT_LT(squaredDistance(last.colour, deepShadow), 3 * 16 * 16) << "blade " << blade;
         }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(EverySize, EmblemIconTest, ::testing::ValuesIn(iconSizesPixels),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::to_string(info.param) + "px";
-                         });
 
 }  // namespace
 }  // namespace pinwheel::icon

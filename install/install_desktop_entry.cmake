@@ -1,0 +1,26 @@
+# Installs the desktop entry with the launcher's full path under the prefix being installed to.
+# Run by `cmake --install`, with PINWHEEL_DESKTOP_TEMPLATE, PINWHEEL_DESKTOP_STAGED,
+# PINWHEEL_BINDIR and PINWHEEL_APPLICATIONS_DIR set.
+
+if(IS_ABSOLUTE "${PINWHEEL_BINDIR}")
+    set(launcher "${PINWHEEL_BINDIR}/pinwheel")
+else()
+    set(launcher "${CMAKE_INSTALL_PREFIX}/${PINWHEEL_BINDIR}/pinwheel")
+endif()
+# The Exec key quotes its program in double quotes, with a backslash before the four characters
+# that are special there, and doubles a per cent sign (field codes begin with one); every
+# backslash of the value is then written twice in the file.
+string(REPLACE "%" "%%" quoted "${launcher}")
+string(REPLACE "\\" "\\\\" quoted "${quoted}")
+foreach(special "\"" "`" "$")
+    string(REPLACE "${special}" "\\${special}" quoted "${quoted}")
+endforeach()
+string(REPLACE "\\" "\\\\" PINWHEEL_DESKTOP_EXEC "\"${quoted}\"")
+configure_file("${PINWHEEL_DESKTOP_TEMPLATE}" "${PINWHEEL_DESKTOP_STAGED}" @ONLY)
+
+if(IS_ABSOLUTE "${PINWHEEL_APPLICATIONS_DIR}")
+    set(destination "${PINWHEEL_APPLICATIONS_DIR}")
+else()
+    set(destination "${CMAKE_INSTALL_PREFIX}/${PINWHEEL_APPLICATIONS_DIR}")
+endif()
+file(INSTALL DESTINATION "${destination}" TYPE FILE FILES "${PINWHEEL_DESKTOP_STAGED}")

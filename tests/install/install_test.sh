@@ -1,0 +1,209 @@
+#!/usr/bin/env bash
+# The installed game: `cmake --install` into a scratch prefix puts the programs, the data files,
+# the launcher, a valid desktop entry and the icons in place, and the launcher started from
+# anywhere (through a link, without a display) makes the play folder, starts the installed game
+# there, and the game finds the logo program and its data files.
+# Skipped (77) where desktop-file-validate (package desktop-file-utils) or script(1) can't be had.
+# usage: install_test.sh BUILD_DIR SOURCE_DATA_DIR SCRATCH_DIR
+set -uo pipefail
+build=$1
+source_data=$2
+scratch=$3
+
+if ! command -v desktop-file-validate >/dev/null; then
+    echo "SKIP: desktop-file-validate is missing (apt-get install desktop-file-utils)"
+    exit 77
+fi
+if ! command -v script >/dev/null; then
+    echo "SKIP: script(1) is missing (apt-get install bsdutils)"
+    exit 77
+fi
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+# A blank in the prefix, so the launcher and the desktop entry have to quote their paths.
+prefix="$scratch/prefix with blank"
+sizes=(16 32 48 64 128 256)
+# A video driver that does not exist: no window, whatever display the test runs under.
+no_video=pinwheel-test-no-video
+# The logo program's pauses take about 10 s of real time.
+start_timeout_seconds=60
+# Loading the game's files takes well under a second; a missing one is reported at once.
+after_logo_seconds=2
+end_timeout_seconds=10
+
+failures=0
+checks=0
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+}
+check() {  # check DESCRIPTION COMMAND...
+    local description=$1
+    shift
+    checks=$((checks + 1))
+    "$@" || fail "$description"
+}
+finish() {
+    echo "$((checks - failures)) passed, $failures failed"
+    [ "$failures" -eq 0 ]
+    exit
+}
+
+# --- The files -----------------------------------------------------------------------------------
+if ! cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1; then
+    cat "$scratch/install.log"
+    fail "cmake --install"
+    finish
+fi
+launcher="$prefix/bin/pinwheel"
+programs="$prefix/libexec/pinwheel"
+installed_data="$prefix/share/pinwheel/data"
+entry="$prefix/share/applications/pinwheel.desktop"
+
+check "the launcher is an executable" [ -x "$launcher" ]
+check "the game is an executable" [ -x "$programs/game" ]
+check "the logo program is an executable beside it" [ -x "$programs/prelude" ]
+for file in "$source_data"/*; do
+    check "data file $(basename "$file") installed" cmp -s "$file" "$installed_data/$(basename "$file")"
+done
+check "only the data files" [ "$(ls "$installed_data")" = "$(ls "$source_data")" ]
+
+# The icons: PNG files of their own sizes, in full colour with alpha (colour type 6).
+png_header() {  # width, height, bit depth and colour type of a PNG file
+    local bytes
+    bytes=$(od -An -tu1 -j16 -N10 "$1" 2>/dev/null | tr -s ' \n' ' ')
+    read -r -a b <<<"$bytes"
+    [ "${#b[@]}" -eq 10 ] || return 1
+    echo "$(((b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3])) $(((b[4] << 24) | (b[5] << 16) | (b[6] << 8) | b[7])) ${b[8]} ${b[9]}"
+}
+for size in "${sizes[@]}"; do
+    icon="$prefix/share/icons/hicolor/${size}x${size}/apps/pinwheel.png"
+    check "icon ${size}x${size} is a PNG" [ "$(head -c 8 "$icon" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ]
+    check "icon ${size}x${size}: $(png_header "$icon")" [ "$(png_header "$icon")" = "$size $size 8 6" ]
+done
+
+# The desktop entry: valid, and it starts the installed launcher and shows the installed icon.
+check "desktop-file-validate passes" desktop-file-validate "$entry"
+validation=$(desktop-file-validate "$entry" 2>&1)
+check "desktop-file-validate has nothing to say: $validation" [ -z "$validation" ]
+key() { sed -n "s/^$1=//p" "$entry"; }
+# Exec's program, unquoted as a desktop reads it: the string's escapes, then the quoting's.
+exec_value=$(key Exec)
+program=${exec_value#\"}
+program=${program%\"}
+program=$(printf '%s' "$program" | sed -e 's/\\\\/\\/g' -e 's/\\\(.\)/\1/g' -e 's/%%/%/g')
+check "Exec is the quoted launcher ($exec_value)" [ "\"$program\"" = "$exec_value" ]
+check "Exec starts the installed launcher ($program)" [ "$program" = "$launcher" ]
+check "Icon names the installed icon" [ "$(key Icon)" = pinwheel ]
+check "a game" grep -qx 'Categories=Game;.*' "$entry"
+check "no terminal" grep -qx 'Terminal=false' "$entry"
+
+# --- A start without a display ------------------------------------------------------------------
+# The launcher, started from / through a link to it, with no display (no video device at all) and
+# its own terminal (script(1)): the game shows its text there and reads keys from it, so the logo
+# program can be passed with a key and the space bar as a player would, and a fatal error would
+# show there too.
+data_home="$scratch/data home"
+play_folder="$data_home/pinwheel"
+mkdir -p "$scratch/links" "$scratch/home"
+ln -s "$launcher" "$scratch/links/pinwheel"
+
+children_of() { ps -o pid= --ppid "$1" | tr -d ' '; }
+wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds; fails at the deadline
+    local tenths=$(($1 * 10))
+    shift
+    while ! "$@"; do
+        tenths=$((tenths - 1))
+        [ "$tenths" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+has_child() { [ -n "$(children_of "$1")" ]; }
+has_no_child() { ! has_child "$1"; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# play_on_terminal NAME FOLDER PROGRAM: starts PROGRAM in FOLDER on a terminal of its own, passes
+# the logo program with a key and the space bar, and once it has ended gives the game a moment
+# and presses Esc, which ends a turn's game in order (status 0) and a fatal error report with
+# status 1. The terminal's text goes to NAME.out; sets game_pid, prelude_exe (what the game
+# started), game_exe and game_folder (what ran where) and status (how the game ended).
+play_on_terminal() {
+    local name=$1 folder=$2 program=$3 keys terminal_pid prelude_pid
+    game_pid="" prelude_exe="" game_exe="" game_folder="" status=""
+    rm -f "$scratch/$name.keys"
+    mkfifo "$scratch/$name.keys"
+    exec {keys}<>"$scratch/$name.keys"
+    (cd "$folder" && exec env -i HOME="$scratch/home" PATH=/usr/bin:/bin TERM=dumb \
+        XDG_DATA_HOME="$data_home" SDL_VIDEODRIVER=$no_video SDL_AUDIODRIVER=dummy \
+        script -qfec "exec $(printf '%q' "$program")" /dev/null \
+        <&$keys >"$scratch/$name.out" 2>&1) &
+    terminal_pid=$!
+    if wait_for $start_timeout_seconds has_child "$terminal_pid"; then
+        game_pid=$(children_of "$terminal_pid")
+        if wait_for $start_timeout_seconds has_child "$game_pid"; then
+            prelude_pid=$(children_of "$game_pid")
+            prelude_exe=$(readlink "/proc/$prelude_pid/exe")
+        fi
+        game_exe=$(readlink "/proc/$game_pid/exe")
+        game_folder=$(readlink "/proc/$game_pid/cwd")
+        printf 'x' >&$keys
+        sleep 0.5
+        printf ' ' >&$keys
+        wait_for $start_timeout_seconds has_no_child "$game_pid"
+        sleep $after_logo_seconds
+        printf '\033' >&$keys
+        wait_for $end_timeout_seconds ended "$game_pid" || kill -KILL "$game_pid"
+    fi
+    wait "$terminal_pid"
+    status=$?
+    exec {keys}>&-
+}
+trap '[ -z "${game_pid:-}" ] || kill -KILL "$game_pid" $(children_of "$game_pid") 2>/dev/null' EXIT
+
+same_as_installed() {
+    local file
+    for file in "$installed_data"/*; do
+        cmp -s "$file" "$play_folder/$(basename "$file")" || return 1
+    done
+}
+check_started() {  # check_started NAME: the game found its programs and files and played
+    local name=$1
+    check "$name: the game ran from the installed programs ($game_exe)" [ "$game_exe" = "$programs/game" ]
+    check "$name: the game ran in the play folder ($game_folder)" [ "$game_folder" = "$play_folder" ]
+    check "$name: it started the installed logo program ($prelude_exe)" \
+        [ "$prelude_exe" = "$programs/prelude" ]
+    check "$name: \"Please wait...\" on the terminal" grep -q "Please wait\.\.\." "$scratch/$name.out"
+    check "$name: no fatal error: $(grep -iE "$fatal_words" "$scratch/$name.out")" \
+        [ -z "$(grep -iE "$fatal_words" "$scratch/$name.out")" ]
+    check "$name: a turn ended by Esc with status 0, not $status" [ "$status" -eq 0 ]
+}
+fatal_words='not found|error|illegal|hit any key'
+
+play_on_terminal first / "$scratch/links/pinwheel"
+check_started first
+check "first start: the play folder holds every installed data file" same_as_installed
+
+# The next start refreshes the play folder from the installed files but keeps the player's table.
+printf '1,"PLAYER",99999,9\n' >>"$play_folder/hscore.sco"
+player_table=$(cat "$play_folder/hscore.sco")
+rm "$play_folder/tile3.spr"
+printf 'damaged' >"$play_folder/card7.spr"
+play_on_terminal second / "$scratch/links/pinwheel"
+check_started second
+table_kept() { grep -q PLAYER "$play_folder/hscore.sco" && [ "$(cat "$play_folder/hscore.sco")" = "$player_table" ]; }
+check "second start: the player's table is kept" table_kept
+check "second start: a removed picture is back" cmp -s "$installed_data/tile3.spr" "$play_folder/tile3.spr"
+check "second start: a damaged picture is refreshed" cmp -s "$installed_data/card7.spr" "$play_folder/card7.spr"
+
+# What this tells apart: the same start in a folder that lacks one of the game's own files ends
+# in the fatal error report, which the same keys close with status 1.
+mkdir -p "$scratch/incomplete"
+cp "$installed_data"/* "$scratch/incomplete/"
+rm "$scratch/incomplete/tile2.spr"
+play_on_terminal incomplete "$scratch/incomplete" "$programs/game"
+check "incomplete: the logo program ran ($prelude_exe)" [ "$prelude_exe" = "$programs/prelude" ]
+check "incomplete: the missing file is reported" grep -q "File not found" "$scratch/incomplete.out"
+check "incomplete: the report ends with status 1, not $status" [ "$status" -eq 1 ]
+
+finish
