@@ -256,6 +256,20 @@ INSTANTIATE_TEST_SUITE_P(GameRun, EscEndsTheProgram,
                                            EscCase{"InTheSecondTurn", 5'000, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --until ends the whole run, also while the logo program runs inside the game's run: the logo
+// ends, and the game after it, at once.
+TEST_F(GameRunTest, UntilEndsTheWholeRunWhileTheLogoProgramRuns) {
+    writeFileBytes("keys.txt", "100 Enter\n");
+    const RunResult result =
+        runRunner({"game", "--keys", "keys.txt", "--until", "5000", "--report", "report.json"});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    const Report report = readReport("report.json");
+    EXPECT_TRUE(report.cutOff);
+    EXPECT_EQ(report.virtualMilliseconds, 5'000);
+    EXPECT_NE(report.text.find("\"program\": \"prelude\""), std::string::npos);
+    EXPECT_EQ(report.calls("setScreenMode"), 1);  // the game went on after the logo, and ended
+}
+
 TEST_F(GameRunTest, EnterTurnsGrowTheBlockToItsEndAndTheGameEndsThroughTheTable) {
     std::vector<std::string> dumps;
     for (int turn = 0; turn < enterGameTurns; ++turn) {

@@ -119,7 +119,7 @@ int run(const RunnerOptions& options) {
     const Nanoseconds lastKey =
         options.keysFile.empty() ? 0 : scriptKeys(platform, options.keysFile);
     const Nanoseconds until = options.until.value_or(lastKey + defaultRunAfterLastKey);
-    headless::scriptWindowClose(platform, until);
+    headless::endRunAt(platform, until);
     for (const auto* moments : {&options.shots, &options.dumps}) {
         for (const Moment& moment : *moments) {
             if (moment.at) {

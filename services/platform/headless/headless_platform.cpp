@@ -1,6 +1,7 @@
 #include "platform/headless/headless_platform.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace pinwheel {
@@ -22,6 +23,8 @@ struct Platform::State {
 
     std::vector<ScriptedEvent> script;  // kept in order of time, stable for equal times
     std::size_t nextScripted = 0;
+    // From this time on every program that reads input finds its window closed.
+    std::optional<Nanoseconds> runEnd;
 
     enum class FrameRecord { Last, All, None } frameRecord = FrameRecord::Last;
     std::vector<headless::PresentedFrame> frames;
@@ -78,6 +81,9 @@ void Platform::sleepUntil(Nanoseconds deadline, WakeOn wake) {
     if (wake == WakeOn::DeadlineOrInput && state.nextScripted < state.script.size()) {
         until = std::min(until, state.script[state.nextScripted].at);
     }
+    if (wake == WakeOn::DeadlineOrInput && state.runEnd) {
+        until = std::min(until, std::max(state.now, *state.runEnd));
+    }
     state.now = std::max(state.now, until);
 }
 
@@ -85,6 +91,10 @@ bool Platform::nextEvent(InputEvent& event) {
     State& state = *state_;
     if (state.nextScripted == state.script.size() ||
         state.script[state.nextScripted].at > state.now) {
+        if (state.runEnd && state.now >= *state.runEnd) {
+            event = {InputKind::WindowClosed, {}};
+            return true;
+        }
         return false;
     }
     event = state.script[state.nextScripted++].event;
@@ -139,7 +149,8 @@ ChildStart Platform::runChildProgram(std::string_view name) {
 }
 
 bool Platform::canReadKeys() {
-    return state_->nextScripted < state_->script.size();
+    return state_->nextScripted < state_->script.size() ||
+           (state_->runEnd && state_->now < *state_->runEnd);
 }
 
 void Platform::releaseDisplay() {
@@ -166,6 +177,10 @@ void scriptKey(Platform& platform, Nanoseconds at, KeyPress key) {
 
 void scriptWindowClose(Platform& platform, Nanoseconds at) {
     script(platform, at, {InputKind::WindowClosed, {}});
+}
+
+void endRunAt(Platform& platform, Nanoseconds at) {
+    platform.state().runEnd = at;
 }
 
 void keepAllFrames(Platform& platform) {

@@ -28,6 +28,9 @@ struct Silence {
 // Input events happen at their virtual time, in the order scripted.
 void scriptKey(Platform& platform, Nanoseconds at, KeyPress key);
 void scriptWindowClose(Platform& platform, Nanoseconds at);
+// From `at` on, every program that reads input finds its window closed: a program that runs
+// another ends after it, as a whole run ends at once.
+void endRunAt(Platform& platform, Nanoseconds at);
 
 // By default only the last frame is kept; tests that look at a sequence keep them all, and
 // benchmarks that measure the machine's own work keep none (presents are only counted).
