@@ -206,4 +206,41 @@ check "incomplete: the logo program ran ($prelude_exe)" [ "$prelude_exe" = "$pro
 check "incomplete: the missing file is reported" grep -q "File not found" "$scratch/incomplete.out"
 check "incomplete: the report ends with status 1, not $status" [ "$status" -eq 1 ]
 
+# --- The window, where a virtual display can be had ----------------------------------------------
+# Its class is the desktop entry's name, so that a desktop shows the entry's name and icon for it.
+window_class_of_game() {
+    local window
+    for window in $(DISPLAY=$display xdotool search --name . 2>/dev/null); do
+        if [ "$(DISPLAY=$display xdotool getwindowpid "$window" 2>/dev/null)" = "$game_pid" ]; then
+            DISPLAY=$display xprop -id "$window" WM_CLASS 2>/dev/null
+            return
+        fi
+    done
+    return 1
+}
+has_window() { window_class_of_game >/dev/null; }
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xprop >/dev/null; then
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" \
+        >"$scratch/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    if wait_for 10 test -s "$scratch/display"; then
+        display=:$(head -n 1 "$scratch/display")
+        (cd / && exec env -i HOME="$scratch/home" PATH=/usr/bin:/bin DISPLAY="$display" \
+            XDG_DATA_HOME="$data_home" SDL_AUDIODRIVER=dummy \
+            "$scratch/links/pinwheel" </dev/null >"$scratch/window.out" 2>&1) &
+        game_pid=$!
+        check "window: the game opens a window" wait_for $start_timeout_seconds has_window
+        class=$(window_class_of_game)
+        check "window: $class" [ "$class" = 'WM_CLASS(STRING) = "pinwheel", "pinwheel"' ]
+        kill -KILL $(children_of "$game_pid") "$game_pid" 2>/dev/null
+        wait "$game_pid" 2>/dev/null
+    else
+        fail "window: Xvfb did not start: $(cat "$scratch/xvfb.log")"
+    fi
+    kill "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null
+else
+    echo "Not checked without Xvfb, xdotool and xprop: the window's class"
+fi
+
 finish
