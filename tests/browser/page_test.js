@@ -227,7 +227,7 @@ async function startPage(page, url) {
 }
 
 // From the page's start to the first deal: the logo, a key, the title picture, Space.
-async function throughPrelude(page, shots) {
+async function throughPrelude(page, shots, atTitle) {
   // The logo ends with two tones, then waits for a key.
   await page.waitFor('pinwheelRecord.tonesScheduled >= 2', 60000, 'the logo\'s tones');
   let count = await waitForSettled(page, 5, 30000, 'the logo');
@@ -235,6 +235,7 @@ async function throughPrelude(page, shots) {
   await page.press(keys.Space);
   count = await waitForSettled(page, count, 30000, 'the title picture');
   if (shots) shots.push(await shoot(page, 'title'));
+  if (atTitle) await atTitle();
   await page.press(keys.Space);
   await waitForNewPresents(page, count, 5, 30000, 'the game');
   await sleep(1500);
@@ -258,6 +259,41 @@ async function comparedRun(browser, url, work) {
   return page;
 }
 
+// Page keys and what the program gets for them (character code, scan code), or nothing.
+const alt = 1, ctrl = 2, shift = 8;
+const keyTable = [
+  [{key: 'ArrowUp', code: 'Numpad8', keyCode: 38}, [0, 72]],  // the keypad without NumLock
+  [{key: '8', code: 'Numpad8', keyCode: 104, text: '8'}, [56, 0]],
+  [{key: 'Home', code: 'Home', keyCode: 36, modifiers: ctrl}, [0, 119]],
+  [{key: 'ArrowLeft', code: 'ArrowLeft', keyCode: 37, modifiers: ctrl}, [0, 115]],
+  [{key: 'End', code: 'End', keyCode: 35, modifiers: ctrl}, [0, 117]],
+  [{key: 'Delete', code: 'Delete', keyCode: 46}, [0, 83]],
+  [{key: 'F1', code: 'F1', keyCode: 112, modifiers: shift}, [0, 84]],
+  [{key: 'a', code: 'KeyA', keyCode: 65, modifiers: ctrl}, [1, 0]],
+  [{key: 'x', code: 'KeyX', keyCode: 88, modifiers: alt}, [0, 45]],
+  [{key: 'Tab', code: 'Tab', keyCode: 9, modifiers: shift}, [0, 15]],
+  [{key: 'Backspace', code: 'Backspace', keyCode: 8}, [8, 0]],
+  [{key: '\u00e9', code: 'Digit2', keyCode: 50, text: '\u00e9'}, [130, 0]],
+  [{key: '\u20ac', code: 'KeyE', keyCode: 69, text: '\u20ac'}, null],  // not in code page 437
+  [{key: 'Shift', code: 'ShiftLeft', keyCode: 16, modifiers: shift}, null],
+  [{key: 'F11', code: 'F11', keyCode: 122}, null],  // full screen, and back below
+  [{key: 'F11', code: 'F11', keyCode: 122}, null],
+];
+
+async function checkKeyTable(page) {
+  const before = (await page.evaluate('pinwheelRecord.keys')).length;
+  for (const [key] of keyTable) await page.press(key);
+  await sleep(300);
+  const got = (await page.evaluate('pinwheelRecord.keys')).slice(before)
+                  .map((key) => [key.character, key.scanCode]);
+  const expected = keyTable.filter(([, press]) => press).map(([, press]) => press);
+  check(JSON.stringify(got) === JSON.stringify(expected),
+        'page keys become the program\'s key texts: ' + JSON.stringify(got));
+}
+
+// The time bar's colour in the game's palette.
+const barColour = '73,255,210';
+
 // A table whose last place any score reaches.
 const seededTable = '1,"ZEPHYR",24000,9\r\n2,"MISTRAL",15500,7\r\n3,"BREEZE",8800,4\r\n' +
                     '4,"GUST",4200,2\r\n5,"PUFF",0,1\r\n';
@@ -266,28 +302,34 @@ const playerName = 'WebTest';
 async function highScoreRun(page, url) {
   await page.evaluate('pinwheelPage.keep("hscore.sco", ' + JSON.stringify(seededTable) + ')');
   await startPage(page, url);
+  // A key the program does not get (Shift alone) lets the page start its sound.
+  await page.press({key: 'Shift', code: 'ShiftLeft', keyCode: 16, modifiers: shift});
   check(await page.evaluate('pinwheelPage.read("hscore.sco")') === seededTable,
         'the table kept in the browser\'s storage replaces the packed one');
-  await throughPrelude(page, null);
-  // Each Enter ends a turn at once; the block grows until it cannot, and the table shows. While
-  // a turn runs the cursor flashes; the table waits for a key and shows nothing new. Enter is
-  // pressed only in a turn, once its resolution is over.
+  // The title picture waits for Space and reads every other key meanwhile.
+  await throughPrelude(page, null, () => checkKeyTable(page));
+  check(await page.evaluate('pinwheelRecord.tones') >= 2,
+        'the logo\'s tones reach Web Audio once a key has started it (' +
+        await page.evaluate('pinwheelRecord.tones') + ')');
+  // Each Enter ends a turn at once; the block grows until it cannot, and the table shows. Enter
+  // is pressed once in each turn, while its time bar runs (its bottom still in the bar's
+  // colour), so that none is left over for the table.
   const until = Date.now() + 240000;
+  let pressedInTurn = false;
   for (;;) {
     if (Date.now() > until) throw new Error('timed out waiting for the game to end');
-    await page.press(keys.Enter);
-    let last = await presents(page), since = Date.now(), start = Date.now(), still = 0;
-    while (Date.now() - start < 4000) {
-      await sleep(50);
-      const now = await presents(page);
-      if (now !== last) {
-        last = now;
-        since = Date.now();
-      }
-      still = Math.max(still, Date.now() - since);
+    const [bottom, ...blank] = await page.evaluate(
+        '[[4, 99], [4, 3], [300, 190], [160, 5]].map(([x, y]) => pinwheelPage.pixel(x, y).join(","))');
+    if (blank.every((pixel) => pixel === '0,0,0')) break;  // the table's black screen
+    if (bottom === barColour && !pressedInTurn) {
+      await page.press(keys.Enter);
+      pressedInTurn = true;
+    } else if (bottom !== barColour) {
+      pressedInTurn = false;
     }
-    if (Date.now() - since >= 2000) break;
+    await sleep(50);
   }
+  await waitForSettled(page, 0, 30000, 'the high-score table');
   await shoot(page, 'high-scores');
   await page.press(keys.Enter);  // the picture shown
   for (const letter of playerName) await page.press(letterKey(letter));
