@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -34,6 +35,16 @@ constexpr int consoleDefaultColour = 7;
 // reading them more often only costs time (each read is a round of system calls).
 constexpr Nanoseconds pumpInterval = 2 * nanosecondsPerMillisecond;
 constexpr std::size_t pendingKeyCapacity = 32;
+
+// Where the environment names no video driver: the one the session's display needs (SDL's own
+// order on Wayland, X11 under an X display), and on a bare console the console's own. Left to
+// itself SDL would end on a console with its invisible offscreen window, which takes no keys.
+void chooseVideoDriver() {
+    if (std::getenv("SDL_VIDEODRIVER") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) {
+        return;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("DISPLAY") != nullptr ? "x11" : "kmsdrm");
+}
 
 Nanoseconds localTimeOfDayNow() {
     timespec now{};
@@ -172,6 +183,7 @@ Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<Sta
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // Without a display the program still runs: console text goes to the terminal, keys come
     // from there, and frames are shown nowhere.
+    chooseVideoDriver();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         state.eventsStarted = true;
         SDL_DisplayMode mode{};
