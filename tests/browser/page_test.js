@@ -347,7 +347,8 @@ async function highScoreRun(page, url) {
   await sleep(1000);  // the browser's storage is written in the background
   await startPage(page, url);
   const kept = await page.evaluate('pinwheelPage.read("hscore.sco")');
-  check(kept === written, 'after a reload the table is the one written: ' + JSON.stringify(kept));
+  check(kept === written && kept.includes('"' + playerName + '"'),
+        'after a reload the table is the one written, with the entry: ' + JSON.stringify(kept));
 }
 
 async function main() {
