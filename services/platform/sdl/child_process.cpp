@@ -1,5 +1,6 @@
 #include "platform/sdl/child_process.h"
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -9,8 +10,10 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -119,9 +122,34 @@ ChildStart startFailure(int failure) {
     return ChildStart::Failed;
 }
 
+// How often the wait looks for the child's end and for a request to end this program.
+constexpr long childWaitPollNanoseconds = 10'000'000;
+
+// Whether this program has been asked to end (SDL turns SIGTERM and SIGINT into a quit event).
+bool endRequested() {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
+        return false;
+    }
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+}
+
+// Waits for the child to end. A request to end this program meanwhile is passed on to the child;
+// the request stays queued, so this program ends as soon as the child has.
 void waitForChild(pid_t child) {
-    int status = 0;
-    while (::waitpid(child, &status, 0) == -1 && errno == EINTR) {
+    bool passedOn = false;
+    for (;;) {
+        int status = 0;
+        const pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child || (ended == -1 && errno != EINTR)) {
+            return;
+        }
+        if (!passedOn && endRequested()) {
+            ::kill(child, SIGTERM);
+            passedOn = true;
+        }
+        const timespec pause{0, childWaitPollNanoseconds};
+        ::nanosleep(&pause, nullptr);
     }
 }
 
