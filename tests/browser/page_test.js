@@ -256,6 +256,13 @@ async function comparedRun(browser, url, work) {
   check(keyLog.length === 4, 'the page received the four keys typed (' + JSON.stringify(keyLog) + ')');
   runnerFrames(keyLog, shots, work);
   for (const shot of shots) compareShot(shot);
+  // Where the browser woke the program late, the machine's clock jumped to real time, and the
+  // page's timeline left the runner's: said, to explain a mismatch.
+  const stalls = await page.evaluate('pinwheelRecord.stalls');
+  if (stalls.length > 0) {
+    console.log('note   the page stalled: ' +
+                stalls.map((stall) => stall.ms.toFixed(0) + ' ms late at ' + stall.atMs.toFixed(0) + ' ms').join(', '));
+  }
   return page;
 }
 

@@ -16,6 +16,9 @@ void pinwheel_web_mount_storage();
 void pinwheel_web_sleep(double milliseconds, int onInput);
 // A key press reached the program's queue at `atMs`: wakes a sleep that waits for one.
 void pinwheel_web_input_arrived(double atMs, int character, int scanCode);
+// A sleep ended `milliseconds` later than asked, at `atMs` of the platform's clock (the browser
+// was busy elsewhere).
+void pinwheel_web_stalled(double atMs, double milliseconds);
 // Shows `width` × `height` RGBA pixels on the canvas.
 void pinwheel_web_show(const std::uint8_t* pixels, int width, int height, double atMs);
 // The platform's clock starts at `originMs` of the page's clock.

@@ -29,6 +29,9 @@ constexpr std::size_t pendingKeyCapacity = 64;
 // A program that never sleeps (a host slower than the emulated machine) still hands the
 // browser its turn this often, so the page keeps drawing and reading keys.
 constexpr Nanoseconds longestTurnWithoutYield = 50 * nanosecondsPerMillisecond;
+// A sleep that ends this much later than asked (the browser was busy elsewhere) leaves the
+// machine's clock far enough behind to jump to real time; the page's record notes it.
+constexpr Nanoseconds stallLength = 50 * nanosecondsPerMillisecond;
 constexpr std::size_t largestFramePixels = 640 * 200;  // the text console
 // RGBA in memory order, as the canvas's image data holds it.
 constexpr sdl::PixelLayout canvasLayout{0, 8, 16, 0xFF000000u};
@@ -59,8 +62,13 @@ struct Platform::State {
     }
     double pageMs(Nanoseconds time) const { return originMs + millisecondsOf(time); }
     void sleepFor(double milliseconds, bool onInput) {
+        const Nanoseconds deadline =
+            now() + static_cast<Nanoseconds>(milliseconds * nanosecondsPerMillisecond);
         pinwheel_web_sleep(milliseconds, onInput ? 1 : 0);
         lastYield = now();
+        if (lastYield - deadline > stallLength) {
+            pinwheel_web_stalled(millisecondsOf(lastYield), millisecondsOf(lastYield - deadline));
+        }
     }
 };
 

@@ -35,9 +35,9 @@ mergeInto(LibraryManager.library, {
     voiceEnd: 0,        // on the audio clock: where the sound scheduled so far ends
     voiceFadeFrom: 0,   // where that sound's fade-out begins
     // What the browser test reads: presents, key arrivals, tones scheduled and those sounded,
-    // the program's end.
-    record: {presents: 0, lastPresentMs: 0, firstPictureAt: null, originMs: 0, keys: [], tonesScheduled: 0, tones: 0,
-             ended: false, exitStatus: null},
+    // the stalls (when and how long the program did not run), the program's end.
+    record: {presents: 0, lastPresentMs: 0, firstPictureAt: null, originMs: 0, keys: [],
+             tonesScheduled: 0, tones: 0, stalls: [], ended: false, exitStatus: null},
 
     init: function() {
       if (Pinwheel.started) return;
@@ -309,6 +309,11 @@ mergeInto(LibraryManager.library, {
   pinwheel_web_input_arrived: function(atMs, character, scanCode) {
     Pinwheel.record.keys.push({atMs: atMs, character: character, scanCode: scanCode});
     Pinwheel.wakeOnInput();
+  },
+
+  pinwheel_web_stalled__deps: ['$Pinwheel'],
+  pinwheel_web_stalled: function(atMs, milliseconds) {
+    Pinwheel.record.stalls.push({atMs: atMs, ms: milliseconds});
   },
 
   pinwheel_web_show__deps: ['$Pinwheel'],
