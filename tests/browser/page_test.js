@@ -286,6 +286,8 @@ const keyTable = [
   [{key: 'F11', code: 'F11', keyCode: 122}, null],  // full screen, and back below
   [{key: 'F11', code: 'F11', keyCode: 122}, null],
 ];
+const fullScreenKey = {key: 'F11', code: 'F11', keyCode: 122};
+const fullScreenShown = 'String(document.fullscreenElement && document.fullscreenElement.id)';
 
 async function checkKeyTable(page) {
   const before = (await page.evaluate('pinwheelRecord.keys')).length;
@@ -296,6 +298,13 @@ async function checkKeyTable(page) {
   const expected = keyTable.filter(([, press]) => press).map(([, press]) => press);
   check(JSON.stringify(got) === JSON.stringify(expected),
         'page keys become the program\'s key texts: ' + JSON.stringify(got));
+  await page.press(fullScreenKey);
+  await sleep(300);
+  const full = await page.evaluate(fullScreenShown);
+  await page.press(fullScreenKey);
+  await sleep(300);
+  const back = await page.evaluate(fullScreenShown);
+  check(full === 'screen' && back === 'null', 'F11 shows the screen full and back (' + full + ', ' + back + ')');
 }
 
 // The time bar's colour in the game's palette.
