@@ -29,6 +29,11 @@ constexpr std::size_t pendingKeyCapacity = 64;
 // A program that never sleeps (a host slower than the emulated machine) still hands the
 // browser its turn this often, so the page keeps drawing and reading keys.
 constexpr Nanoseconds longestTurnWithoutYield = 50 * nanosecondsPerMillisecond;
+// The shortest sleep: every wake is a task of the browser's (the program's stack unwound and
+// rewound), and the machine, which sleeps off its lead every emulated millisecond, would take a
+// thousand a second. Slept this long, its clock falls behind real time by up to as much and
+// catches up in one burst of work, far within the lag at which it would jump to real time.
+constexpr double shortestSleepMs = 4.0;
 // A sleep that ends this much later than asked (the browser was busy elsewhere) leaves the
 // machine's clock far enough behind to jump to real time; the page's record notes it.
 constexpr Nanoseconds stallLength = 50 * nanosecondsPerMillisecond;
@@ -124,7 +129,7 @@ void Platform::sleepUntil(Nanoseconds deadline, WakeOn wake) {
     }
     const Nanoseconds now = state.now();
     if (now < deadline) {
-        state.sleepFor(millisecondsOf(deadline - now), onInput);
+        state.sleepFor(std::max(millisecondsOf(deadline - now), shortestSleepMs), onInput);
     } else if (now - state.lastYield >= longestTurnWithoutYield) {
         state.sleepFor(0, false);
     }

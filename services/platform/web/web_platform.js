@@ -107,7 +107,9 @@ mergeInto(LibraryManager.library, {
 
     // Sharp, then smooth: the canvas holds the frame with each pixel enlarged by the smallest
     // whole numbers that cover the box, without blending, and the browser reduces the canvas to
-    // the box with blending, so only the edges between pixels are soft. One copy a frame.
+    // the box with blending, so only the edges between pixels are soft. One copy a frame, into a
+    // canvas the browser may show without its usual double buffering (a third of the page's CPU
+    // while a turn flashes the cursor at every refresh).
     draw: function() {
       var source = Pinwheel.source;
       if (!source) return;
@@ -118,7 +120,7 @@ mergeInto(LibraryManager.library, {
         canvas.width = source.width * across;
         canvas.height = source.height * down;
       }
-      var context = canvas.getContext('2d', {alpha: false});
+      var context = canvas.getContext('2d', {alpha: false, desynchronized: true});
       context.imageSmoothingEnabled = false;
       context.drawImage(source, 0, 0, canvas.width, canvas.height);
     },
