@@ -22,96 +22,33 @@ data=$5
 work=$6
 title="Pinwheel"
 
-for tool in Xvfb xdotool import; do
-    if ! command -v "$tool" > /dev/null; then
-        echo "game window test skipped: $tool not found"
-        exit 77
-    fi
-done
+# shellcheck source=xvfb_session.sh
+. "$(dirname "$0")/xvfb_session.sh"
+require_tools "game window test" Xvfb xdotool import
 [ -x "$(dirname "$game")/prelude" ] || { echo "FAIL: no prelude beside $game"; exit 1; }
 
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work" || exit 1
 
-xvfb_pid=""
 game_pid=""
-cleanup() {
-    if [ -n "$game_pid" ] && kill -0 "$game_pid" 2> /dev/null; then
-        kill "$game_pid" 2> /dev/null
-    fi
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2> /dev/null
-        wait "$xvfb_pid" 2> /dev/null
-    fi
-}
-trap cleanup EXIT
-
+end_on_exit game_pid
 game_err=""
-fail() {
-    echo "FAIL: $*"
-    if [ -n "$game_err" ] && [ -s "$game_err" ]; then
-        echo "--- the game's stderr:"
-        cat "$game_err"
-    fi
-    exit 1
-}
+show_on_failure game_err "the game's stderr"
 
 # The headless runner's pictures of the same moments: "Please wait..." during the calibration,
 # the finished logo before its key, the title picture before the space bar, the first turn.
-mkdir expected
-cp "$data"/* expected/
-(
-    cd expected || exit 1
-    printf '20000 "x"\n21000 Space\n' > keys.txt
-    "$headless" game --keys keys.txt --until 26000 --shot 500:wait.png --shot 19900:logo.png \
-        --shot 20900:title.png --shot 25900:board.png > headless.out 2>&1
-) || fail "the headless runner failed: $(cat expected/headless.out)"
+headless_pictures $'20000 "x"\n21000 Space\n' game --keys keys.txt --until 26000 \
+    --shot 500:wait.png --shot 19900:logo.png --shot 20900:title.png --shot 25900:board.png
 
-# A display number nobody uses.
-display=""
-for number in $(seq 191 240); do
-    if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
-        display=":$number"
-        break
-    fi
-done
-[ -n "$display" ] || fail "no free display number"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp > xvfb.log 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 1 100); do
-    if xdotool getdisplaygeometry > /dev/null 2>&1; then
-        break
-    fi
-    sleep 0.1
-done
-xdotool getdisplaygeometry > /dev/null 2>&1 || fail "Xvfb did not start on $display"
-
-visible_windows() {
-    xdotool search --onlyvisible --name "^$title\$" 2> /dev/null
-}
-
-# Waits up to $2 seconds for exactly one visible window other than $1 (empty: any); prints it.
-wait_for_window_other_than() {
-    local not=$1 limit=$2 windows _
-    for _ in $(seq 1 $((limit * 10))); do
-        windows=$(visible_windows)
-        if [ "$(echo "$windows" | grep -c .)" -eq 1 ] && [ "$windows" != "$not" ]; then
-            echo "$windows"
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
+start_xvfb 191 240
 
 # shot NAME WINDOW: a screenshot of the screen as shot-NAME.png; the window's place on it in
 # `geometry`.
 shot() {
     local name=$1 window=$2 X Y WIDTH HEIGHT
-    import -window root "shot-$name.png" || fail "cannot take a screenshot"
-    eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    screenshot "shot-$name.png"
+    read_geometry "$window"
     geometry="$X,$Y,$WIDTH,$HEIGHT"
 }
 
@@ -162,20 +99,7 @@ rings() {
 
 # Waits up to $1 seconds for the game to end; its exit status in `status`, the time in `waited_ms`.
 wait_for_game() {
-    local limit=$1 started _
-    started=$(date +%s%N)
-    status=""
-    for _ in $(seq 1 $((limit * 50))); do
-        if ! kill -0 "$game_pid" 2> /dev/null; then
-            waited_ms=$((($(date +%s%N) - started) / 1000000))
-            status=0
-            wait "$game_pid" || status=$?
-            game_pid=""
-            return 0
-        fi
-        sleep 0.02
-    done
-    return 1
+    wait_for_exit game_pid $(($1 * 50)) 0.02
 }
 
 start_game() {
@@ -189,14 +113,8 @@ start_game() {
         ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" PINWHEEL_PLATFORM_LOG=1 \
             PINWHEEL_PRESENT=$mode exec "$executable" > "$work/game-$name.out" 2> "$game_err"
     ) &
+    # shellcheck disable=SC2034 # ended on exit, see end_on_exit
     game_pid=$!
-}
-
-press() {
-    local window=$1
-    shift
-    xdotool windowfocus --sync "$window" || fail "cannot focus window $window"
-    xdotool key --delay 80 "$@"
 }
 
 # play MODE: the whole way from the start to Esc, presenting in MODE.

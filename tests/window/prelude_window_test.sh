@@ -21,92 +21,28 @@ title="Pinwheel"
 # Pixels of a 320 x 200 picture that may differ from the expected one (edges the scaler blends).
 allowed_differences=64
 
-for tool in Xvfb xdotool import convert compare; do
-    if ! command -v "$tool" > /dev/null; then
-        echo "logo window test skipped: $tool not found"
-        exit 77
-    fi
-done
+# shellcheck source=xvfb_session.sh
+. "$(dirname "$0")/xvfb_session.sh"
+require_tools "logo window test" Xvfb xdotool import convert compare
 [ -x "$(dirname "$game")/prelude" ] || { echo "FAIL: no prelude beside $game"; exit 1; }
 
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work" || exit 1
 
-xvfb_pid=""
 game_pid=""
 watcher_pid=""
-cleanup() {
-    for pid in "$watcher_pid" "$game_pid"; do
-        if [ -n "$pid" ] && kill -0 "$pid" 2> /dev/null; then
-            kill "$pid" 2> /dev/null
-        fi
-    done
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2> /dev/null
-        wait "$xvfb_pid" 2> /dev/null
-    fi
-}
-trap cleanup EXIT
-
+end_on_exit watcher_pid game_pid
 game_err=""
-fail() {
-    echo "FAIL: $*"
-    if [ -n "$game_err" ] && [ -s "$game_err" ]; then
-        echo "--- the game's stderr:"
-        cat "$game_err"
-    fi
-    exit 1
-}
+show_on_failure game_err "the game's stderr"
 
 # The pictures the screen must show, from the headless runner: the finished logo just before the
 # first key, the title picture just before the space bar, the game's first turn.
-mkdir expected
-cp "$data"/* expected/
-(
-    cd expected || exit 1
-    printf '20000 "x"\n21000 Space\n25000 Esc\n' > keys.txt
-    "$headless" game --keys keys.txt --shot 19900:logo.png --shot 20900:title.png \
-        --shot 24900:game.png > headless.out 2>&1
-) || fail "the headless runner failed: $(cat expected/headless.out)"
+headless_pictures $'20000 "x"\n21000 Space\n25000 Esc\n' game --keys keys.txt \
+    --shot 19900:logo.png --shot 20900:title.png --shot 24900:game.png
 
-# A display number nobody uses.
-display=""
-for number in $(seq 141 190); do
-    if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
-        display=":$number"
-        break
-    fi
-done
-[ -n "$display" ] || fail "no free display number"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp > xvfb.log 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 1 100); do
-    if xdotool getdisplaygeometry > /dev/null 2>&1; then
-        break
-    fi
-    sleep 0.1
-done
-xdotool getdisplaygeometry > /dev/null 2>&1 || fail "Xvfb did not start on $display"
+start_xvfb 141 190
 
-visible_windows() {
-    xdotool search --onlyvisible --name "^$title\$" 2> /dev/null
-}
-
-# Waits up to $2 seconds for exactly one visible window other than $1 (empty: any); prints it.
-wait_for_window_other_than() {
-    local not=$1 limit=$2 windows _
-    for _ in $(seq 1 $((limit * 10))); do
-        windows=$(visible_windows)
-        if [ "$(echo "$windows" | grep -c .)" -eq 1 ] && [ "$windows" != "$not" ]; then
-            echo "$windows"
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
 wait_for_window() {
     local wanted=$1 limit=$2 _
     for _ in $(seq 1 $((limit * 10))); do
@@ -127,8 +63,8 @@ geometry_of() {
 shot() {
     local name=$1 window=$2 X Y WIDTH HEIGHT
     sleep 0.5
-    import -window root "shot-$name.png" || fail "cannot take a screenshot"
-    eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    screenshot "shot-$name.png"
+    read_geometry "$window"
     convert "shot-$name.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage -sample '320x200!' \
         "picture-$name.png" || fail "cannot cut the window out of shot-$name.png"
 }
@@ -151,18 +87,7 @@ expect_picture() {
 
 # Waits up to 10 s for the game to end and puts its exit status in `status`.
 wait_for_game() {
-    local _
-    status=""
-    for _ in $(seq 1 100); do
-        if ! kill -0 "$game_pid" 2> /dev/null; then
-            status=0
-            wait "$game_pid" || status=$?
-            game_pid=""
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
+    wait_for_exit game_pid 100 0.1
 }
 
 # The part of the game's screen that chance does not set: right of the playfield (no tiles, no

@@ -22,39 +22,18 @@ work=$7
 prelude=$(dirname "$game")/prelude
 title="Pinwheel"
 
-for tool in Xvfb xdotool import; do
-    if ! command -v "$tool" > /dev/null; then
-        echo "program tones test skipped: $tool not found"
-        exit 77
-    fi
-done
+# shellcheck source=xvfb_session.sh
+. "$(dirname "$0")/xvfb_session.sh"
+require_tools "program tones test" Xvfb xdotool import
 
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work" || exit 1
 
-xvfb_pid=""
 program_pid=""
-cleanup() {
-    if [ -n "$program_pid" ] && kill -0 "$program_pid" 2> /dev/null; then
-        kill "$program_pid" 2> /dev/null
-    fi
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2> /dev/null
-        wait "$xvfb_pid" 2> /dev/null
-    fi
-}
-trap cleanup EXIT
-
+end_on_exit program_pid
 program_err=""
-fail() {
-    echo "FAIL: $*"
-    if [ -n "$program_err" ] && [ -s "$program_err" ]; then
-        echo "--- stderr:"
-        cat "$program_err"
-    fi
-    exit 1
-}
+show_on_failure program_err "stderr"
 
 # The sample rate the disk device opened with, from the platform's log in $1; it must be the
 # 16-bit little-endian mono that tone_check reads.
@@ -92,36 +71,14 @@ rate=$(opened_rate "$program_err")
 grep -q "480 frames a buffer" "$program_err" || fail "not the 10 ms buffers the delay is made for"
 "$tone_check" slow.raw "$rate" "$flight" || fail "the star flight does not sound as played on a slow device"
 
-mkdir expected
-cp "$data"/* expected/
-(
-    cd expected || exit 1
-    "$headless" prelude --until 15000 --shot 14900:logo.png > headless.out 2>&1
-) || fail "the headless runner failed: $(cat expected/headless.out)"
+headless_pictures "" prelude --until 15000 --shot 14900:logo.png
 
-display=""
-for number in $(seq 241 290); do
-    if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
-        display=":$number"
-        break
-    fi
-done
-[ -n "$display" ] || fail "no free display number"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp > xvfb.log 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 1 100); do
-    if xdotool getdisplaygeometry > /dev/null 2>&1; then
-        break
-    fi
-    sleep 0.1
-done
-xdotool getdisplaygeometry > /dev/null 2>&1 || fail "Xvfb did not start on $display"
+start_xvfb 241 290
 
 wait_for_window() {
     local _ window
     for _ in $(seq 1 200); do
-        window=$(xdotool search --onlyvisible --name "^$title\$" 2> /dev/null | head -n 1)
+        window=$(visible_windows | head -n 1)
         if [ -n "$window" ]; then
             echo "$window"
             return 0
@@ -137,8 +94,8 @@ until_shown() {
     shift 4
     for _ in $(seq 1 "$tries"); do
         sleep 0.5
-        import -window root "shot-$name.png" || fail "cannot take a screenshot"
-        eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+        screenshot "shot-$name.png"
+        read_geometry "$window"
         if "$checker" "$what" "shot-$name.png" "$X,$Y,$WIDTH,$HEIGHT" "$@" > "check-$name.txt"; then
             return 0
         fi
@@ -147,25 +104,9 @@ until_shown() {
     return 1
 }
 
+# Waits up to 10 s for the program to end and puts its exit status in `status`.
 wait_for_program() {
-    local _
-    status=""
-    for _ in $(seq 1 200); do
-        if ! kill -0 "$program_pid" 2> /dev/null; then
-            status=0
-            wait "$program_pid" || status=$?
-            program_pid=""
-            return 0
-        fi
-        sleep 0.05
-    done
-    return 1
-}
-
-press() {
-    xdotool windowfocus --sync "$1" || fail "cannot focus window $1"
-    shift
-    xdotool key --delay 80 "$@"
+    wait_for_exit program_pid 200 0.05
 }
 
 # start NAME EXECUTABLE ENV...: the program in a fresh copy of the data, with the environment given.
@@ -181,6 +122,7 @@ start() {
         exec env ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" "$@" "$executable" \
             > "$work/$name.out" 2> "$program_err"
     ) &
+    # shellcheck disable=SC2034 # ended on exit, see end_on_exit
     program_pid=$!
 }
 

@@ -18,81 +18,31 @@ checker=$2
 work=$3
 title="pinwheel window probe"
 
-for tool in Xvfb xdotool import; do
-    if ! command -v "$tool" > /dev/null; then
-        echo "window test skipped: $tool not found"
-        exit 77
-    fi
-done
+# shellcheck source=xvfb_session.sh
+. "$(dirname "$0")/xvfb_session.sh"
+require_tools "window test" Xvfb xdotool import
 
 mkdir -p "$work"
 cd "$work" || exit 1
 rm -f shot-*.png probe*.out probe*.err expected.out
 
-xvfb_pid=""
 probe_pid=""
-cleanup() {
-    if [ -n "$probe_pid" ] && kill -0 "$probe_pid" 2> /dev/null; then
-        kill "$probe_pid" 2> /dev/null
-    fi
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2> /dev/null
-        wait "$xvfb_pid" 2> /dev/null
-    fi
-}
-trap cleanup EXIT
-
+end_on_exit probe_pid
 probe_err=probe.err
-fail() {
-    echo "FAIL: $*"
-    if [ -f "$probe_err" ] && [ -s "$probe_err" ]; then
-        echo "--- probe's stderr:"
-        cat "$probe_err"
-    fi
-    exit 1
+show_on_failure probe_err "probe's stderr"
+
+start_xvfb 91 140
+
+# Waits up to 10 s for the probe to end and puts its exit status in `status`; fails when it
+# has not ended.
+wait_for_probe() {
+    wait_for_exit probe_pid 100 0.1
 }
-
-# A display number nobody uses.
-display=""
-for number in $(seq 91 140); do
-    if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
-        display=":$number"
-        break
-    fi
-done
-[ -n "$display" ] || fail "no free display number"
-
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp > xvfb.log 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 1 100); do
-    if xdotool getdisplaygeometry > /dev/null 2>&1; then
-        break
-    fi
-    sleep 0.1
-done
-xdotool getdisplaygeometry > /dev/null 2>&1 || fail "Xvfb did not start on $display"
 
 # The picture is shown within a frame; give the server a moment to draw it.
-# Waits up to 10 s for the probe to end and puts its exit status in `status`; fails when it
-# has not ended. (Not in a subshell: only this shell can wait for its child.)
-wait_for_probe() {
-    local _
-    status=""
-    for _ in $(seq 1 100); do
-        if ! kill -0 "$probe_pid" 2> /dev/null; then
-            status=0
-            wait "$probe_pid" || status=$?
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
 shot() {
     sleep 0.7
-    import -window root "$1" || fail "cannot take a screenshot"
+    screenshot "$1"
 }
 
 # check_window MODE NAME: the whole check with PINWHEEL_PRESENT=MODE (empty: the platform's own

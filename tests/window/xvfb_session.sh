@@ -1,0 +1,178 @@
+# shellcheck shell=bash
+# The pieces every window test runs on, sourced by each script after it has read its arguments:
+# the tools it needs (or a skip, exit status 77), an Xvfb of its own on a free display, the
+# processes it started ended on exit whatever happens, `fail` with the stderr of the program at
+# hand, waiting for a program to end, and the windows named $title. The script sets `title`,
+# and `data` and `headless` (the data folder and the headless runner) where it makes pictures.
+#
+# . "$(dirname "$0")/xvfb_session.sh"
+# shellcheck disable=SC2154 # title, data and headless are the sourcing script's
+
+# Exit status that ctest reads as "skipped" (SKIP_RETURN_CODE in tests/CMakeLists.txt).
+skip_status=77
+xvfb_screen=1024x768x24
+# Xvfb answers within this many polls 0.1 s apart.
+xvfb_start_polls=100
+
+# require_tools TEST_NAME TOOL...: skips the test, saying which tool is missing, when any of
+# them cannot be found.
+require_tools() {
+    local name=$1 tool
+    shift
+    for tool in "$@"; do
+        if ! command -v "$tool" > /dev/null; then
+            echo "$name skipped: $tool not found"
+            exit "$skip_status"
+        fi
+    done
+}
+
+# The variables holding the ids of processes to end on exit; each is read only then, so that a
+# script can start one program after another under the same name (and empty it once it ended).
+ended_on_exit=()
+xvfb_pid=""
+
+# end_on_exit VARIABLE...: the processes whose ids these variables hold at exit are ended then.
+end_on_exit() {
+    ended_on_exit+=("$@")
+}
+
+end_session() {
+    local variable pid
+    for variable in "${ended_on_exit[@]}"; do
+        pid=${!variable:-}
+        if [ -n "$pid" ] && kill -0 "$pid" 2> /dev/null; then
+            kill "$pid" 2> /dev/null
+        fi
+    done
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2> /dev/null
+        wait "$xvfb_pid" 2> /dev/null
+    fi
+}
+trap end_session EXIT
+
+# The variable naming the file of stderr that `fail` shows, and the heading it shows it under.
+stderr_variable=""
+stderr_heading=""
+
+# show_on_failure VARIABLE HEADING: `fail` shows the file the variable names then (when it is
+# not empty), read at the failure, so that it is the program at hand's.
+show_on_failure() {
+    stderr_variable=$1
+    stderr_heading=$2
+}
+
+fail() {
+    local stderr_file=""
+    echo "FAIL: $*"
+    if [ -n "$stderr_variable" ]; then
+        stderr_file=${!stderr_variable:-}
+    fi
+    if [ -n "$stderr_file" ] && [ -s "$stderr_file" ]; then
+        echo "--- $stderr_heading:"
+        cat "$stderr_file"
+    fi
+    exit 1
+}
+
+# start_xvfb FIRST LAST: Xvfb on the first display number from FIRST to LAST that nobody uses
+# (each test has a range of its own, so that they can run at once), logging to xvfb.log; sets
+# `display` and exports it as DISPLAY once the server answers.
+start_xvfb() {
+    local first=$1 last=$2 number _
+    display=""
+    for number in $(seq "$first" "$last"); do
+        if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
+            display=":$number"
+            break
+        fi
+    done
+    [ -n "$display" ] || fail "no free display number"
+    Xvfb "$display" -screen 0 "$xvfb_screen" -nolisten tcp > xvfb.log 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=$display
+    for _ in $(seq 1 "$xvfb_start_polls"); do
+        if xdotool getdisplaygeometry > /dev/null 2>&1; then
+            break
+        fi
+        sleep 0.1
+    done
+    xdotool getdisplaygeometry > /dev/null 2>&1 || fail "Xvfb did not start on $display"
+}
+
+# wait_for_exit VARIABLE POLLS SECONDS: waits for the process whose id the variable holds to
+# end, looking POLLS times SECONDS apart; then puts its exit status in `status` and the time
+# waited in `waited_ms`, empties the variable and returns 0. Returns 1 when it has not ended.
+# (Not in a subshell: only this shell can wait for its child.)
+# shellcheck disable=SC2034 # status and waited_ms are for the caller
+wait_for_exit() {
+    local variable=$1 polls=$2 seconds=$3 pid=${!1} started _
+    started=$(date +%s%N)
+    status=""
+    for _ in $(seq 1 "$polls"); do
+        if ! kill -0 "$pid" 2> /dev/null; then
+            waited_ms=$((($(date +%s%N) - started) / 1000000))
+            status=0
+            wait "$pid" || status=$?
+            printf -v "$variable" '%s' ""
+            return 0
+        fi
+        sleep "$seconds"
+    done
+    return 1
+}
+
+# headless_pictures KEYS ARGUMENT...: the headless runner's pictures of the moments the test
+# looks at, made in expected/ (a copy of the data files) with those arguments; KEYS, when not
+# empty, is the key script it reads as keys.txt.
+headless_pictures() {
+    local keys=$1
+    shift
+    mkdir expected
+    cp "$data"/* expected/
+    (
+        cd expected || exit 1
+        if [ -n "$keys" ]; then
+            printf '%s' "$keys" > keys.txt
+        fi
+        "$headless" "$@" > headless.out 2>&1
+    ) || fail "the headless runner failed: $(cat expected/headless.out)"
+}
+
+# screenshot FILE: the whole screen.
+screenshot() {
+    import -window root "$1" || fail "cannot take a screenshot"
+}
+
+# read_geometry WINDOW: the window's place on the screen into X, Y, WIDTH and HEIGHT (the
+# caller's locals, where it has them).
+read_geometry() {
+    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+}
+
+visible_windows() {
+    xdotool search --onlyvisible --name "^$title\$" 2> /dev/null
+}
+
+# Waits up to $2 seconds for exactly one visible window other than $1 (empty: any); prints it.
+wait_for_window_other_than() {
+    local not=$1 limit=$2 windows _
+    for _ in $(seq 1 $((limit * 10))); do
+        windows=$(visible_windows)
+        if [ "$(echo "$windows" | grep -c .)" -eq 1 ] && [ "$windows" != "$not" ]; then
+            echo "$windows"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# press WINDOW KEY...: the keys typed into the window, focused first.
+press() {
+    local window=$1
+    shift
+    xdotool windowfocus --sync "$window" || fail "cannot focus window $window"
+    xdotool key --delay 80 "$@"
+}
