@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,21 +14,14 @@
 #include <filesystem>
 #include <memory>
 
+#include "cpu_seconds.h"
 #include "game.h"
 
 namespace pinwheel {
 namespace {
 
+using bench::cpuSeconds;
 using Clock = std::chrono::steady_clock;
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& time) {
-        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 // A fresh directory holding the data files, made the current directory for the game's files.
 std::filesystem::path enterDataCopy() {

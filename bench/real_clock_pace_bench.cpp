@@ -4,27 +4,19 @@
 // counters.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
 
+#include "cpu_seconds.h"
 #include "machine.h"
 
 namespace pinwheel {
 namespace {
 
+using bench::cpuSeconds;
 using Clock = std::chrono::steady_clock;
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& time) {
-        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 // A busy loop of keyboard polls for five seconds of real time.
 void busyPollKeyLoop(benchmark::State& state) {
