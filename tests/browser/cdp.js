@@ -166,6 +166,13 @@ class Page {
                      nativeVirtualKeyCode: key.keyCode, modifiers: key.modifiers || 0});
   }
 
+  // A click of the left button at (x, y) of the page.
+  async click(x, y) {
+    for (const type of ['mousePressed', 'mouseReleased']) {
+      await this.send('Input.dispatchMouseEvent', {type, x, y, button: 'left', clickCount: 1});
+    }
+  }
+
   async screenshot() {
     const {data} = await this.send('Page.captureScreenshot', {format: 'png'});
     return Buffer.from(data, 'base64');

@@ -305,6 +305,16 @@ async function checkKeyTable(page) {
   await sleep(300);
   const back = await page.evaluate(fullScreenShown);
   check(full === 'screen' && back === 'null', 'F11 shows the screen full and back (' + full + ', ' + back + ')');
+  const button = await page.evaluate(
+      '(() => { const r = document.getElementById("full-screen").getBoundingClientRect(); ' +
+      'return {x: r.x + r.width / 2, y: r.y + r.height / 2}; })()');
+  await page.click(button.x, button.y);
+  await sleep(300);
+  const byButton = await page.evaluate(fullScreenShown);
+  await page.press(fullScreenKey);
+  await sleep(300);
+  check(byButton === 'screen' && await page.evaluate(fullScreenShown) === 'null',
+        'the page\'s button shows the screen full (' + byButton + ')');
 }
 
 // The time bar's colour in the game's palette.

@@ -71,7 +71,13 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('keydown', Pinwheel.startAudio, true);
       window.addEventListener('pointerdown', Pinwheel.startAudio, true);
       var button = document.getElementById('full-screen');
-      if (button) button.addEventListener('click', Pinwheel.toggleFullScreen);
+      if (button) {
+        button.addEventListener('click', function() {
+          Pinwheel.toggleFullScreen();
+          // Focus back on the screen, so that Space and Enter go to the game, not to the button.
+          Pinwheel.canvas().focus();
+        });
+      }
       window.addEventListener('pagehide', Pinwheel.saveFiles);
       Pinwheel.layout();
     },
@@ -108,8 +114,8 @@ mergeInto(LibraryManager.library, {
     // Sharp, then smooth: the canvas holds the frame with each pixel enlarged by the smallest
     // whole numbers that cover the box, without blending, and the browser reduces the canvas to
     // the box with blending, so only the edges between pixels are soft. One copy a frame, into a
-    // canvas the browser may show without its usual double buffering (a third of the page's CPU
-    // while a turn flashes the cursor at every refresh).
+    // canvas the browser may show without its usual double buffering (that saves a third of the
+    // page's CPU while a turn flashes the cursor at every refresh).
     draw: function() {
       var source = Pinwheel.source;
       if (!source) return;
@@ -388,6 +394,8 @@ mergeInto(LibraryManager.library, {
     Pinwheel.saveFiles();
     Pinwheel.record.ended = true;
     Pinwheel.record.exitStatus = status;
-    Pinwheel.setStatus('The game has ended. Reload the page to play again.');
+    Pinwheel.setStatus(status == 0 ? 'The game has ended. Reload the page to play again.'
+                                    : 'The game stopped with an error (status ' + status + '). ' +
+                                      'Reload the page to try again.');
   },
 });
