@@ -117,7 +117,14 @@ to_chars_result shortest(char* first, char* last, Floating value, int mostDigits
     std::string digits;
     int exponent = 0;
     shortestDigits(std::fabs(value), mostDigits, digits, exponent);
-    const std::string fixed = fixedForm(digits, exponent);
+    std::string fixed = fixedForm(digits, exponent);
+    if (exponent + 1 >= static_cast<int>(digits.size()) && value == std::trunc(value)) {
+        // A whole number has as many digits in fixed form whatever they are, and of the forms
+        // that read back, the standard takes the nearest: its exact digits.
+        char text[400];
+        std::snprintf(text, sizeof text, "%.0f", static_cast<double>(std::fabs(value)));
+        fixed = text;
+    }
     if (fixedOnly) {
         return put(first, last, sign + fixed);
     }
