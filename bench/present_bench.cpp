@@ -20,8 +20,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/frame_conversion.h"
 #include "platform/platform.h"
-#include "platform/sdl/frame_conversion.h"
 #include "platform/sdl/frame_scaler.h"
 
 namespace pinwheel {
@@ -71,11 +71,11 @@ BENCHMARK(BM_Memcpy);
 
 void BM_ConvertFrame(benchmark::State& state) {
     const TestFrame test;
-    sdl::PaletteTable table{};
-    sdl::buildPaletteTable(test.palette, table);
+    PaletteTable table{};
+    buildPaletteTable(test.palette, table);
     std::vector<std::uint32_t> texels(frameBytes);
     for (auto _ : state) {
-        sdl::convertFrame(test.pixels, frameWidth, frameHeight, table, texels.data(), frameWidth);
+        convertFrame(test.pixels, frameWidth, frameHeight, table, texels.data(), frameWidth);
         benchmark::DoNotOptimize(texels.data());
         benchmark::ClobberMemory();
     }
@@ -85,9 +85,9 @@ BENCHMARK(BM_ConvertFrame);
 
 void BM_BuildPaletteTable(benchmark::State& state) {
     const TestFrame test;
-    sdl::PaletteTable table{};
+    PaletteTable table{};
     for (auto _ : state) {
-        sdl::buildPaletteTable(test.palette, table);
+        buildPaletteTable(test.palette, table);
         benchmark::DoNotOptimize(table.data());
         benchmark::ClobberMemory();
     }
@@ -105,8 +105,8 @@ void BM_ScaleFrame(benchmark::State& state) {
         pixels[i] = static_cast<std::uint8_t>((i % width + i / width) & 0xFF);
     }
     const TestFrame test;
-    sdl::PaletteTable table{};
-    sdl::buildPaletteTable(test.palette, table);
+    PaletteTable table{};
+    buildPaletteTable(test.palette, table);
     sdl::FrameScaler scaler;
     scaler.configure(width, frameHeight, outputWidth, outputHeight);
     std::vector<std::uint32_t> out(static_cast<std::size_t>(outputWidth) * outputHeight);

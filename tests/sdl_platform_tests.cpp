@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sdl/frame_conversion.h"
+#include "platform/frame_conversion.h"
 #include "platform/sdl/frame_scaler.h"
 #include "platform/sdl/present_path.h"
 #include "platform/sdl/sdl_keys.h"
@@ -32,14 +32,13 @@ using sdl::ToneWave;
 TEST(FrameConversion, WidensEverySixBitComponentByTheRoundedScale) {
     for (int component = 0; component < 64; ++component) {
         const int wanted = static_cast<int>(std::lround(component * 255.0 / 63.0));
-        EXPECT_EQ(sdl::eightBitComponent(static_cast<std::uint8_t>(component)), wanted)
-            << component;
-        EXPECT_EQ(sdl::eightBitComponent(static_cast<std::uint8_t>(component)),
+        EXPECT_EQ(eightBitComponent(static_cast<std::uint8_t>(component)), wanted) << component;
+        EXPECT_EQ(eightBitComponent(static_cast<std::uint8_t>(component)),
                   (component * 259 + 33) >> 6)
             << component;
     }
-    EXPECT_EQ(sdl::eightBitComponent(63), 255);
-    EXPECT_EQ(sdl::eightBitComponent(64 + 63), 255);  // only the low six bits count
+    EXPECT_EQ(eightBitComponent(63), 255);
+    EXPECT_EQ(eightBitComponent(64 + 63), 255);  // only the low six bits count
 }
 
 TEST(FrameConversion, LooksUpEachPixelAndKeepsTheRowPitch) {
@@ -47,8 +46,8 @@ TEST(FrameConversion, LooksUpEachPixelAndKeepsTheRowPitch) {
     palette[3 * 1 + 0] = 63;  // entry 1: red
     palette[3 * 2 + 1] = 21;  // entry 2: a third of green
     palette[3 * 255 + 2] = 42;
-    sdl::PaletteTable table{};
-    sdl::buildPaletteTable(palette, table);
+    PaletteTable table{};
+    buildPaletteTable(palette, table);
     EXPECT_EQ(table[0], 0xFF000000u);
     EXPECT_EQ(table[1], 0xFFFF0000u);
     EXPECT_EQ(table[2], 0xFF005500u);
@@ -57,7 +56,7 @@ TEST(FrameConversion, LooksUpEachPixelAndKeepsTheRowPitch) {
     const std::array<std::uint8_t, 6> pixels = {1, 2, 255, 0, 1, 2};  // 3 × 2
     constexpr int pitch = 5;
     std::vector<std::uint32_t> out(pitch * 2, 0x12345678u);
-    sdl::convertFrame(pixels, 3, 2, table, out.data(), pitch);
+    convertFrame(pixels, 3, 2, table, out.data(), pitch);
     const std::vector<std::uint32_t> wanted = {
         table[1], table[2], table[255], 0x12345678u, 0x12345678u,
         table[0], table[1], table[2],   0x12345678u, 0x12345678u,
@@ -69,9 +68,9 @@ TEST(FrameConversion, BuildsThePaletteInTheSurfacesByteOrder) {
     std::array<std::uint8_t, 768> palette{};
     palette[3 * 1 + 0] = 63;  // entry 1: red
     palette[3 * 2 + 2] = 63;  // entry 2: blue
-    sdl::PaletteTable table{};
-    const sdl::PixelLayout xbgr{0, 8, 16, 0};
-    sdl::buildPaletteTable(palette, table, xbgr);
+    PaletteTable table{};
+    const PixelLayout xbgr{0, 8, 16, 0};
+    buildPaletteTable(palette, table, xbgr);
     EXPECT_EQ(table[0], 0x00000000u);
     EXPECT_EQ(table[1], 0x000000FFu);
     EXPECT_EQ(table[2], 0x00FF0000u);
@@ -91,7 +90,7 @@ struct ScaledFrame {
 };
 
 ScaledFrame scaleFrame(const std::vector<std::uint8_t>& indices, int sourceWidth,
-                       const sdl::PaletteTable& table, int width, int height) {
+                       const PaletteTable& table, int width, int height) {
     const int sourceHeight = static_cast<int>(indices.size()) / sourceWidth;
     sdl::FrameScaler scaler;
     scaler.configure(sourceWidth, sourceHeight, width, height);
@@ -106,7 +105,7 @@ struct NoisyFrame {
     int width;
     int height;
     std::vector<std::uint8_t> indices;
-    sdl::PaletteTable table{};
+    PaletteTable table{};
 
     NoisyFrame(int frameWidth, int frameHeight)
         : width(frameWidth),
@@ -295,8 +294,8 @@ TEST(SoftwareScaling, EveryRowAndColumnGetsItsShareAndEvenAreasStayEven) {
                 << "source row " << source << " in " << outputSize;
         }
     }
-    const sdl::PaletteTable table = [] {
-        sdl::PaletteTable grey{};
+    const PaletteTable table = [] {
+        PaletteTable grey{};
         grey.fill(0xFF7F3FC1u);
         return grey;
     }();
@@ -315,7 +314,7 @@ TEST(SoftwareScaling, EveryRowAndColumnGetsItsShareAndEvenAreasStayEven) {
 // narrower than an output pixel (the text console reduced), as much as covering it allows.
 TEST(SoftwareScaling, AOnePixelLineStaysVisibleAtEverySize) {
     constexpr int rounding = 2;
-    sdl::PaletteTable table{};
+    PaletteTable table{};
     table.fill(black);
     table[15] = white;
     enum class Lines { Across, Down };

@@ -7,7 +7,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_codes.h"
-#include "platform/sdl/utf8.h"
+#include "platform/utf8.h"
 
 namespace pinwheel::runner {
 
@@ -86,7 +86,7 @@ void appendTypedText(std::string_view text, Nanoseconds at, std::vector<Scripted
     const auto* next = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = next + text.size();
     while (next != end) {
-        const std::optional<std::uint8_t> code = unicodeToCp437(sdl::nextUtf8Character(next, end));
+        const std::optional<std::uint8_t> code = unicodeToCp437(nextUtf8Character(next, end));
         if (!code || *code == 0) {
             throw KeyScriptError(where + "a character that code page 437 has not");
         }

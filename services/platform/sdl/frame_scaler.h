@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/sdl/frame_conversion.h"
+#include "platform/frame_conversion.h"
 
 namespace pinwheel::sdl {
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/frame_conversion.h"
 #include "platform/platform.h"
-#include "platform/sdl/frame_conversion.h"
 
 namespace pinwheel::sdl {
 

@@ -5,8 +5,8 @@
 
 #include "platform/cp437.h"
 #include "platform/key_codes.h"
-#include "platform/sdl/pc_scan_codes.h"
-#include "platform/sdl/utf8.h"
+#include "platform/pc_scan_codes.h"
+#include "platform/utf8.h"
 
 namespace pinwheel::sdl {
 

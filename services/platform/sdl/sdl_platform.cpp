@@ -23,7 +23,7 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/terminal_input.h"
-#include "platform/sdl/utf8.h"
+#include "platform/utf8.h"
 
 namespace pinwheel {
 
@@ -299,14 +299,14 @@ void writeAsUtf8(std::string_view text) {
     std::array<char, 256> buffer{};
     std::size_t used = 0;
     for (const char byte : text) {
-        if (used + sdl::longestUtf8Bytes > buffer.size()) {
+        if (used + longestUtf8Bytes > buffer.size()) {
             std::fwrite(buffer.data(), 1, used, stdout);
             used = 0;
         }
         const auto code = static_cast<std::uint8_t>(byte);
         const bool control = code == '\n' || code == '\r' || code == '\t' || code == '\a';
         const char32_t character = control ? code : code == 0 ? U' ' : cp437ToUnicode(code);
-        used += sdl::putUtf8Character(character, buffer.data() + used);
+        used += putUtf8Character(character, buffer.data() + used);
     }
     std::fwrite(buffer.data(), 1, used, stdout);
 }

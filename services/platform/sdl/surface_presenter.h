@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/frame_conversion.h"
 #include "platform/platform.h"
-#include "platform/sdl/frame_conversion.h"
 #include "platform/sdl/frame_scaler.h"
 
 namespace pinwheel::sdl {

@@ -4,15 +4,12 @@
 
 #include "platform/cp437.h"
 #include "platform/key_codes.h"
-#include "platform/sdl/pc_scan_codes.h"
-#include "platform/sdl/utf8.h"
+#include "platform/pc_scan_codes.h"
+#include "platform/utf8.h"
 
 namespace pinwheel::web {
 
 namespace {
-
-using sdl::Modifier;
-using sdl::PcKey;
 
 constexpr std::uint8_t shiftTabScanCode = 15;
 constexpr std::uint8_t ctrlBackslashCode = 28;
@@ -65,8 +62,8 @@ std::optional<char32_t> singleCharacter(std::string_view key) {
     }
     const auto* text = reinterpret_cast<const unsigned char*>(key.data());
     const unsigned char* end = text + key.size();
-    const char32_t character = sdl::nextUtf8Character(text, end);
-    if (text != end || character == sdl::malformedCharacter) {
+    const char32_t character = nextUtf8Character(text, end);
+    if (text != end || character == malformedCharacter) {
         return std::nullopt;
     }
     return character;
@@ -128,7 +125,7 @@ std::optional<KeyPress> keyFromPage(const PageKey& key) {
     }
     for (const NamedKey& named : namedKeys) {
         if (named.name == key.key) {
-            return sdl::pcKeyPress(named.key, modifierOf(key));
+            return pcKeyPress(named.key, modifierOf(key));
         }
     }
     const std::optional<char32_t> character = singleCharacter(key.key);

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/frame_conversion.h"
 #include "platform/key_queue.h"
 #include "platform/platform.h"
-#include "platform/sdl/frame_conversion.h"
-#include "platform/sdl/utf8.h"
+#include "platform/utf8.h"
 #include "platform/web/web_keys.h"
 #include "platform/web/web_page.h"
 
@@ -39,7 +39,7 @@ constexpr double shortestSleepMs = 4.0;
 constexpr Nanoseconds stallLength = 50 * nanosecondsPerMillisecond;
 constexpr std::size_t largestFramePixels = 640 * 200;  // the text console
 // RGBA in memory order, as the canvas's image data holds it.
-constexpr sdl::PixelLayout canvasLayout{0, 8, 16, 0xFF000000u};
+constexpr PixelLayout canvasLayout{0, 8, 16, 0xFF000000u};
 
 double millisecondsOf(Nanoseconds time) {
     return static_cast<double>(time) / nanosecondsPerMillisecond;
@@ -57,7 +57,7 @@ struct Platform::State {
 
     std::array<std::uint8_t, 768> palette{};
     bool paletteKnown = false;
-    sdl::PaletteTable table{};
+    PaletteTable table{};
     std::vector<std::uint32_t> rgba = std::vector<std::uint32_t>(largestFramePixels);
     std::string consoleLine;
 
@@ -158,11 +158,11 @@ void Platform::present(const Frame& frame) {
     if (!state.paletteKnown ||
         !std::equal(frame.palette.begin(), frame.palette.end(), state.palette.begin())) {
         std::copy(frame.palette.begin(), frame.palette.end(), state.palette.begin());
-        sdl::buildPaletteTable(frame.palette, state.table, canvasLayout);
+        buildPaletteTable(frame.palette, state.table, canvasLayout);
         state.paletteKnown = true;
     }
-    sdl::convertFrame(frame.pixels, frame.width, frame.height, state.table, state.rgba.data(),
-                      frame.width);
+    convertFrame(frame.pixels, frame.width, frame.height, state.table, state.rgba.data(),
+                 frame.width);
     pinwheel_web_show(reinterpret_cast<const std::uint8_t*>(state.rgba.data()), frame.width,
                       frame.height, millisecondsOf(state.now()));
 }
@@ -191,9 +191,9 @@ void Platform::writeConsole(std::string_view text, int) {
         if (code == '\r' || code == '\a') {
             continue;
         }
-        std::array<char, sdl::longestUtf8Bytes> utf8{};
+        std::array<char, longestUtf8Bytes> utf8{};
         const char32_t character = code == 0 ? U' ' : code == '\t' ? U'\t' : cp437ToUnicode(code);
-        line.append(utf8.data(), sdl::putUtf8Character(character, utf8.data()));
+        line.append(utf8.data(), putUtf8Character(character, utf8.data()));
     }
 }
 

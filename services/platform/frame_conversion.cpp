@@ -1,8 +1,8 @@
-#include "platform/sdl/frame_conversion.h"
+#include "platform/frame_conversion.h"
 
 #include <cstddef>
 
-namespace pinwheel::sdl {
+namespace pinwheel {
 
 void buildPaletteTable(std::span<const std::uint8_t, 768> palette, PaletteTable& table,
                        const PixelLayout& layout) {
@@ -27,4 +27,4 @@ void convertFrame(std::span<const std::uint8_t> pixels, int width, int height,
     }
 }
 
-}  // namespace pinwheel::sdl
+}  // namespace pinwheel

@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 
-namespace pinwheel::sdl {
+namespace pinwheel {
 
 enum class PcKey {
     Up,
@@ -80,4 +80,4 @@ inline KeyPress pcKeyPress(PcKey key, Modifier modifier) {
     return {0, codes.plain};
 }
 
-}  // namespace pinwheel::sdl
+}  // namespace pinwheel

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace pinwheel::sdl {
+namespace pinwheel {
 
 // The longest encoding of a character of the Basic Multilingual Plane, which is all that code
 // page 437 shows.
@@ -59,4 +59,4 @@ inline std::size_t putUtf8Character(char32_t character, char* out) {
     return 3;
 }
 
-}  // namespace pinwheel::sdl
+}  // namespace pinwheel

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-namespace pinwheel::sdl {
+namespace pinwheel {
 
 using PaletteTable = std::array<std::uint32_t, 256>;
 
@@ -36,4 +36,4 @@ void buildPaletteTable(std::span<const std::uint8_t, 768> palette, PaletteTable&
 void convertFrame(std::span<const std::uint8_t> pixels, int width, int height,
                   const PaletteTable& table, std::uint32_t* out, int outPitchPixels);
 
-}  // namespace pinwheel::sdl
+}  // namespace pinwheel
