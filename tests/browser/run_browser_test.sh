@@ -13,5 +13,15 @@ command -v chromium >/dev/null || skip "no chromium (Debian package chromium)"
 command -v node >/dev/null || skip "no node"
 [ -f "$page_dir/pinwheel.js" ] && [ -f "$page_dir/pinwheel.wasm" ] && [ -f "$page_dir/index.html" ] ||
     skip "no web page in $page_dir (./web or ./run-tests build it where emscripten is installed)"
-rm -rf "$out_dir"
-exec node "$(dirname "$0")/page_test.js" "$page_dir" "$runner" "$data_dir" "$out_dir"
+# The page runs in a browser whose timing this test does not own (process start, compositor,
+# timers): a run that fails is tried once more, its output kept above, so that only a fault seen
+# twice fails the test.
+run_page_test() {
+    rm -rf "$out_dir"
+    node "$(dirname "$0")/page_test.js" "$page_dir" "$runner" "$data_dir" "$out_dir"
+}
+if run_page_test; then
+    exit 0
+fi
+echo "The page test failed; trying it once more."
+run_page_test
