@@ -257,6 +257,7 @@ class Machine {
     Nanoseconds emulatedTime_ = 0;
     Nanoseconds nextSync_ = 0;
     Nanoseconds lastPresent_ = 0;
+    Nanoseconds keyPressedAt_ = -1;  // the key whose answer is being shown; -1 for none
     Nanoseconds refreshInterval_ = 0;
 
     std::array<std::uint64_t, operationCount> callCounts_{};

@@ -20,6 +20,11 @@ constexpr Nanoseconds shortestSleep = nanosecondsPerMillisecond / 5;
 constexpr Nanoseconds catchUpLimit = 50 * nanosecondsPerMillisecond;
 // The longest a wait sleeps before it reads input again.
 constexpr Nanoseconds inputPollInterval = 2 * nanosecondsPerMillisecond;
+// A key's answer is shown without waiting for the next refresh: a millisecond after the key
+// went down (time for a few passes of a program's loop to read it and draw what it does), and
+// again each millisecond after while the answer may still be drawing, for a few.
+constexpr Nanoseconds keyAnswerDelay = nanosecondsPerMillisecond;
+constexpr Nanoseconds keyAnswerWindow = 4 * nanosecondsPerMillisecond;
 
 }  // namespace
 
@@ -52,6 +57,10 @@ bool Machine::idleUntil(Nanoseconds deadline, WakeOn wake) {
         Nanoseconds until = std::min(deadline, real + inputPollInterval);
         if (surface_.changed) {
             until = std::min(until, std::max(real, lastPresent_ + refreshInterval_));
+            if (keyPressedAt_ >= 0) {
+                until = std::min(
+                    until, std::max(real, std::max(keyPressedAt_, lastPresent_) + keyAnswerDelay));
+            }
         }
         platform_.sleepUntil(until, wake);
     }
@@ -79,6 +88,9 @@ bool Machine::pumpEvents() {
         switch (event.kind) {
             case InputKind::Key:
                 keys_.push(event.key);
+                if (!keyWentDown) {
+                    keyPressedAt_ = platform_.now();
+                }
                 keyWentDown = true;
                 break;
             case InputKind::WindowClosed:
@@ -88,8 +100,15 @@ bool Machine::pumpEvents() {
     return keyWentDown;
 }
 
+// At most once a refresh; and, with the answer to a key, each millisecond for a few.
 void Machine::presentIfDue(Nanoseconds realTime) {
-    if (surface_.changed && realTime - lastPresent_ >= refreshInterval_) {
+    if (keyPressedAt_ >= 0 && realTime - keyPressedAt_ > keyAnswerWindow) {
+        keyPressedAt_ = -1;
+    }
+    const bool refreshDue = realTime - lastPresent_ >= refreshInterval_;
+    const bool keyAnswerDue = keyPressedAt_ >= 0 && realTime - keyPressedAt_ >= keyAnswerDelay &&
+                              realTime - lastPresent_ >= keyAnswerDelay;
+    if (surface_.changed && (refreshDue || keyAnswerDue)) {
         lastPresent_ = realTime;
         present();
     }

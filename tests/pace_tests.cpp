@@ -68,6 +68,41 @@ TEST_F(PaceTest, PresentsAtMostOncePerRefreshAndNotWhenNothingChanged) {
     EXPECT_LE(headless::presentCount(platform), busy + 1);
 }
 
+// A key's answer does not wait for the next refresh: it shows within a few milliseconds of the
+// key, also when a frame has only just been presented.
+TEST_F(PaceTest, AKeysAnswerShowsWithinAFewMilliseconds) {
+    enterGraphicsMode();
+    headless::keepAllFrames(platform);
+    machine.printText("A", LineEnd::No);
+    pollUntil(100 * ms);
+    machine.printText("B", LineEnd::No);
+    const std::size_t before = headless::presentedFrames(platform).size();
+    while (headless::presentedFrames(platform).size() == before) {
+        machine.pollKey();
+    }
+    const Nanoseconds pressed = machine.emulatedTime() + ms;  // just after that present
+    headless::scriptKey(platform, pressed, {'x', 0});
+    while (machine.pollKey().empty()) {
+    }
+    machine.printText("x", LineEnd::No);  // the answer
+    pollUntil(pressed + platform.refreshInterval());
+    const auto frames = headless::presentedFrames(platform);
+    const auto answer = std::find_if(frames.begin(), frames.end(), [&](const auto& frame) {
+        return std::equal(frame.pixels.begin(), frame.pixels.end(),
+                          machine.surface().pixels.begin());
+    });
+    ASSERT_NE(answer, frames.end());
+    EXPECT_LE(answer->at - pressed, 3 * ms);
+    // The answer's early presents end with it: the next frames keep to one a refresh.
+    machine.printText("y", LineEnd::No);
+    const std::size_t answered = headless::presentedFrames(platform).size();
+    pollUntil(pressed + 3 * platform.refreshInterval());
+    const auto later = headless::presentedFrames(platform);
+    for (std::size_t index = answered; index < later.size(); ++index) {
+        EXPECT_GE(later[index].at - later[index - 1].at, platform.refreshInterval() - ms);
+    }
+}
+
 TEST_F(PaceTest, TheTextConsoleIsPresentedBeforeModeThirteen) {
     machine.setTextColour(14);
     machine.printText("Please wait...", LineEnd::Yes);
