@@ -14,10 +14,9 @@
 namespace {
 
 constexpr std::array<double, 29> values = {
-    0.0,     -0.0,    1.0,      -1.0,     0.1,      1.5,      3.25e-5, 123456789.0, 1e20,
-    1e21,    1e22,    1e23,     1e-7,     2.5e-300, 1.7e308,  100.0,   1234.5678,   0.3,
-    2.0 / 3, 1e15,    123456.0, 0.000123, 5e-324,   12345e10, 65536.0, 1e16,        9.5,
-    -24000,  4.0e-3,
+    0.0,      -0.0,     1.0,    -1.0,     0.1,     1.5,   3.25e-5,   123456789.0, 1e20,    1e21,
+    1e22,     1e23,     1e-7,   2.5e-300, 1.7e308, 100.0, 1234.5678, 0.3,         2.0 / 3, 1e15,
+    123456.0, 0.000123, 5e-324, 12345e10, 65536.0, 1e16,  9.5,       -24000,      4.0e-3,
 };
 
 void print(const char* what, char* first, std::to_chars_result result) {
@@ -32,7 +31,7 @@ void printFloat(const char* what, std::string_view text) {
     float value = -1.0f;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     std::printf("%s %s -> %s %.9g used %d\n", what, std::string(text).c_str(),
-                error == std::errc{}                         ? "ok"
+                error == std::errc{}                      ? "ok"
                 : error == std::errc::result_out_of_range ? "out of range"
                                                           : "invalid",
                 static_cast<double>(value), static_cast<int>(end - text.data()));
@@ -57,8 +56,8 @@ int main() {
               std::to_chars(first, last, value, std::chars_format::scientific, 6));
         print(" fixed 0", first, std::to_chars(first, last, value, std::chars_format::fixed, 0));
     }
-    for (const char* text : {"0.5e1", "0.123e-2", "0.1e39", "0.1e-50", "0.34028235e39", "0.7e-45",
-                             "x1", "0.1e40"}) {
+    for (const char* text :
+         {"0.5e1", "0.123e-2", "0.1e39", "0.1e-50", "0.34028235e39", "0.7e-45", "x1", "0.1e40"}) {
         printFloat("read", text);
     }
     return 0;
