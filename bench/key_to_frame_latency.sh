@@ -12,27 +12,15 @@ data=$(realpath "$2")
 tool=$(realpath "$3")
 presses=${4:-40}
 
-work=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2> /dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../tests/window/xvfb_session.sh"
+require_tools key_to_frame_latency Xvfb xdotool
 
-display=""
-for number in $(seq 291 340); do
-    if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
-        display=":$number"
-        break
-    fi
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-sleep 1
+work=$(mktemp -d)
+cd "$work" || exit 1
+game_pid=""
+end_on_exit game_pid
+trap 'end_session; rm -rf "$work"' EXIT
+start_xvfb 291 340
 
 cp "$game" "$work/game"
 for mode in software accelerated; do

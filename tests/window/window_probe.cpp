@@ -8,14 +8,13 @@
 // window_probe --still SECONDS: the same with the cursor still, so nothing is presented: what
 // the machine's pace and the event polls cost alone.
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "cpu_seconds.h"
 #include "machine.h"
 #include "program_entry.h"
 
@@ -65,15 +64,6 @@ void drawTestCard(Machine& machine) {
     machine.printText("The quick brown fox", pinwheel::LineEnd::Yes);
 }
 
-double processCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& time) {
-        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 enum class Cursor { Flashing, Still };
 
 // Polls keys for `length` of emulated time, changing the cursor at every poll if it flashes;
@@ -102,7 +92,7 @@ void animate(Machine& machine, double seconds, Cursor cursor) {
     if (!pollWithCursor(machine, warmUp, Cursor::Flashing, cursorColour)) {
         machine.endProgram();
     }
-    const double cpuStart = processCpuSeconds();
+    const double cpuStart = pinwheel::bench::cpuSeconds();
     const auto wallStart = std::chrono::steady_clock::now();
     pollWithCursor(machine,
                    static_cast<pinwheel::Nanoseconds>(
@@ -110,7 +100,7 @@ void animate(Machine& machine, double seconds, Cursor cursor) {
                    cursor, cursorColour);
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    const double cpu = processCpuSeconds() - cpuStart;
+    const double cpu = pinwheel::bench::cpuSeconds() - cpuStart;
     std::printf("%s %.2f s: process CPU %.3f s, %.2f %% of one core\n",
                 cursor == Cursor::Flashing ? "animated" : "still", wall, cpu, 100.0 * cpu / wall);
     std::fflush(stdout);
