@@ -107,6 +107,12 @@ class Page {
     return this.browser.send(method, params, this.sessionId);
   }
 
+  // Runs `source` in every document the page loads from now on, before the document's own
+  // scripts.
+  async addScriptOnNewDocument(source) {
+    await this.send('Page.addScriptToEvaluateOnNewDocument', {source});
+  }
+
   async navigate(url) {
     const loaded = new Promise((resolve) => {
       const listener = (message) => {

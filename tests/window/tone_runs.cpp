@@ -106,12 +106,15 @@ bool fitBoundary(const std::vector<double>& zeroCrossings, double from, double t
     if (m < 4) {
         return false;
     }
-    // Offsets of each crossing from each tone's pace, with their running sums.
+    // Offsets of each crossing from each tone's pace, with their running sums. They are taken
+    // from the first crossing, so that the sums of squares keep their precision however far into
+    // the capture the run lies.
+    const double origin = c.front();
     std::vector<double> sum1(m + 1, 0.0), square1(m + 1, 0.0), sum2(m + 1, 0.0),
         square2(m + 1, 0.0);
     for (std::size_t j = 0; j < m; ++j) {
-        const double a = c[j] - static_cast<double>(j) / (2.0 * f1);
-        const double b = c[j] - static_cast<double>(j) / (2.0 * f2);
+        const double a = c[j] - origin - static_cast<double>(j) / (2.0 * f1);
+        const double b = c[j] - origin - static_cast<double>(j) / (2.0 * f2);
         sum1[j + 1] = sum1[j] + a;
         square1[j + 1] = square1[j] + a * a;
         sum2[j + 1] = sum2[j] + b;
@@ -130,8 +133,8 @@ bool fitBoundary(const std::vector<double>& zeroCrossings, double from, double t
             bestSplit = k;
         }
     }
-    const double t1 = sum1[bestSplit] / static_cast<double>(bestSplit);
-    const double t2 = (sum2[m] - sum2[bestSplit]) / static_cast<double>(m - bestSplit);
+    const double t1 = origin + sum1[bestSplit] / static_cast<double>(bestSplit);
+    const double t2 = origin + (sum2[m] - sum2[bestSplit]) / static_cast<double>(m - bestSplit);
     boundary = (f1 * t1 - f2 * t2) / (f1 - f2);
     // The worst crossing off its fitted line: beyond this the wave follows neither tone there.
     double worst = 0.0;

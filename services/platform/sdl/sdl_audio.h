@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "platform/sdl/monotonic_clock.h"
-#include "platform/sdl/tone_wave.h"
+#include "platform/tone_wave.h"
 
 namespace pinwheel::sdl {
 

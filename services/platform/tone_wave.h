@@ -11,7 +11,7 @@
 
 #include "platform/platform.h"
 
-namespace pinwheel::sdl {
+namespace pinwheel {
 
 class ToneWave {
   public:
@@ -65,4 +65,4 @@ class ToneWave {
     double slewStep_;          // the largest change of the output per sample
 };
 
-}  // namespace pinwheel::sdl
+}  // namespace pinwheel

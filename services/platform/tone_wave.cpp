@@ -1,9 +1,9 @@
-#include "platform/sdl/tone_wave.h"
+#include "platform/tone_wave.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace pinwheel::sdl {
+namespace pinwheel {
 
 namespace {
 
@@ -122,4 +122,4 @@ void ToneWave::render(std::int64_t firstSample, std::span<std::int16_t> out) {
     }
 }
 
-}  // namespace pinwheel::sdl
+}  // namespace pinwheel

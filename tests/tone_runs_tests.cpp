@@ -1,0 +1,80 @@
+// The checker of captured tones against waves of known content: the speaker's own wave passes
+// wherever in a capture it lies and at either usual rate; a gap, a jump of phase, a wrong length
+// and a missing run are each found.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/tone_wave.h"
+#include "sound_ticks.h"
+#include "window/tone_runs.h"
+
+namespace pinwheel::testing {
+namespace {
+
+using window_test::ExpectedTone;
+
+const std::vector<ExpectedTone> logoRun = {{5000, 66}, {10000, 330}};
+const std::vector<ExpectedTone> turnRun = {{100, 9}, {150, 9}};
+
+// The run played from `startSeconds` into a capture of `seconds`, as the speaker's wave renders
+// it at `rateHz`.
+std::vector<std::int16_t> captured(const std::vector<ExpectedTone>& run, double startSeconds,
+                                   double seconds, int rateHz) {
+    ToneWave wave(rateHz);
+    auto at = static_cast<Nanoseconds>(startSeconds * nanosecondsPerSecond);
+    for (const ExpectedTone& expected : run) {
+        Tone tone;
+        tone.start = at;
+        tone.end = at + soundTicksToNanoseconds(expected.soundTicks);
+        tone.requestedHz = expected.requestedHz;
+        tone.speakerHz = expected.speakerHz();
+        wave.schedule(tone);
+        at = tone.end;
+    }
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds * rateHz));
+    wave.render(0, samples);
+    return samples;
+}
+
+TEST(ToneRuns, TheSpeakersWavePassesWhereverItLies) {
+    struct Case {
+        double startSeconds;
+        int rateHz;
+    };
+    // Late in a long capture the sums of the fit grow large: a run 12 s in must measure as
+    // well as one at the start.
+    for (const Case c :
+         {Case{0.1, 48'000}, Case{0.1, 44'100}, Case{12.4, 44'100}, Case{300.0, 48'000}}) {
+        const auto samples = captured(logoRun, c.startSeconds, c.startSeconds + 1.0, c.rateHz);
+        EXPECT_EQ(window_test::checkRuns(samples, c.rateHz, {logoRun}), 0)
+            << c.startSeconds << " s at " << c.rateHz << " Hz";
+    }
+    const auto turn = captured(turnRun, 2.0, 2.5, 44'100);
+    EXPECT_EQ(window_test::checkRuns(turn, 44'100, {turnRun}), 0);
+}
+
+TEST(ToneRuns, FindsAGapAJumpAWrongLengthAndAMissingRun) {
+    constexpr int rateHz = 48'000;
+    const auto clean = captured(logoRun, 0.5, 1.5, rateHz);
+    const std::size_t inFirstTone = static_cast<std::size_t>(0.55 * rateHz);
+
+    auto gap = clean;
+    std::fill_n(gap.begin() + static_cast<std::ptrdiff_t>(inFirstTone), 20, std::int16_t{0});
+    EXPECT_GT(window_test::checkRuns(gap, rateHz, {logoRun}), 0) << "a gap";
+
+    auto jump = clean;
+    jump.erase(jump.begin() + static_cast<std::ptrdiff_t>(inFirstTone),
+               jump.begin() + static_cast<std::ptrdiff_t>(inFirstTone) + 3);
+    EXPECT_GT(window_test::checkRuns(jump, rateHz, {logoRun}), 0) << "a jump of phase";
+
+    const std::vector<ExpectedTone> longer = {{5000, 66}, {10000, 340}};
+    EXPECT_GT(window_test::checkRuns(clean, rateHz, {longer}), 0) << "a wrong length";
+
+    EXPECT_GT(window_test::checkRuns(clean, rateHz, {logoRun, turnRun}), 0) << "a missing run";
+}
+
+}  // namespace
+}  // namespace pinwheel::testing
