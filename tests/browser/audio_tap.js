@@ -56,7 +56,7 @@
       if (tap.nextFrame !== null && frame > tap.nextFrame) lost += (frame - tap.nextFrame) / block.length;
       tap.nextFrame = frame + block.length;
       for (const sample of block) {
-        view.setInt16(at, Math.round(Math.max(-1, Math.min(1, sample)) * 32767), true);
+        view.setInt16(at, Math.max(-32768, Math.min(32767, Math.round(sample * 32768))), true);
         at += 2;
       }
     }

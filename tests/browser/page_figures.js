@@ -92,7 +92,8 @@ function cpuShares(before, after, seconds) {
 }
 
 async function main() {
-  for (const name of ['pinwheel.wasm', 'pinwheel.js', 'pinwheel.data', 'index.html']) {
+  for (const name of ['pinwheel.wasm', 'pinwheel.js', 'pinwheel.data', 'index.html', 'speaker.wasm',
+                      'speaker_worklet.js']) {
     const bytes = fs.readFileSync(path.join(pageDir, name));
     console.log(name + ': ' + bytes.length + ' bytes, ' + zlib.gzipSync(bytes, {level: 9}).length +
                 ' gzipped');

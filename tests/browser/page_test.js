@@ -2,9 +2,11 @@
 // server with a fixed clock, keys are typed, and screenshots of the canvas are compared pixel by
 // pixel with the runner's frames for the same keys at the same moments (the logo, the title
 // picture, the first deal, the cursor moved). Then a game is played to its end with a new entry
-// in the high-score table, the page is reloaded, and the entry is still there.
+// in the high-score table, the page is reloaded, and the entry is still there. What the page
+// sends to its speakers on the way (the logo's tones, a group's turns) is recorded sample for
+// sample (audio_tap.js) and measured by TONE_CHECK as the desktop's sound is.
 //
-//   node page_test.js PAGE_DIR HEADLESS_RUNNER DATA_DIR OUT_DIR
+//   node page_test.js PAGE_DIR HEADLESS_RUNNER DATA_DIR OUT_DIR TONE_CHECK
 //
 // Exit status 0: passed; 1: failed (what failed is printed; the screenshots are in OUT_DIR).
 
@@ -16,7 +18,9 @@ const path = require('path');
 const {launch} = require('./cdp.js');
 const {decodePng, encodePng} = require('./png.js');
 
-const [pageDir, runner, dataDir, outDir] = process.argv.slice(2).map((arg) => path.resolve(arg));
+const [pageDir, runner, dataDir, outDir, toneCheck] =
+    process.argv.slice(2).map((arg) => path.resolve(arg));
+const audioTap = fs.readFileSync(path.join(__dirname, 'audio_tap.js'), 'utf8');
 const viewport = {width: 960, height: 752};
 const clock = '12:00:00.00';
 const frameWidth = 320, frameHeight = 200;
@@ -30,6 +34,7 @@ const keys = {
   Space: {key: ' ', code: 'Space', keyCode: 32, text: ' '},
   Enter: {key: 'Enter', code: 'Enter', keyCode: 13, text: '\r'},
   Right: {key: 'ArrowRight', code: 'ArrowRight', keyCode: 39},
+  Left: {key: 'ArrowLeft', code: 'ArrowLeft', keyCode: 37},
   Down: {key: 'ArrowDown', code: 'ArrowDown', keyCode: 40},
 };
 function letterKey(letter) {
@@ -241,8 +246,30 @@ async function throughPrelude(page, shots, atTitle) {
   await sleep(1500);
 }
 
+// The sound recorded since the last call, written to OUT_DIR/NAME.raw and measured against
+// `runs` (tone_check's HZ:SOUND_TICKS,... for each stretch of sound, in order).
+async function checkSound(page, name, runs, what) {
+  const {samples, lostQuanta} = await page.evaluate('pinwheelAudioTap.take()');
+  const rate = await page.evaluate('pinwheelAudioTap.sampleRate');
+  const file = path.join(outDir, name + '.raw');
+  fs.writeFileSync(file, Buffer.from(samples, 'base64'));
+  let measured = '';
+  let sounds = false;
+  try {
+    measured = execFileSync(toneCheck, [file, String(rate), ...runs], {encoding: 'utf8'});
+    sounds = true;
+  } catch (error) {
+    measured = String(error.stdout || error.message);
+  }
+  console.log(measured.trimEnd().split('\n').map((line) => '       ' + line).join('\n'));
+  check(sounds && lostQuanta === 0,
+        what + ' (' + name + '.raw, ' + rate + ' Hz' +
+        (lostQuanta ? ', ' + lostQuanta + ' blocks never recorded' : '') + ')');
+}
+
 async function comparedRun(browser, url, work) {
   const page = await browser.newPage(viewport.width, viewport.height);
+  await page.addScriptOnNewDocument(audioTap);
   await startPage(page, url);
   const shots = [];
   await throughPrelude(page, shots);
@@ -334,9 +361,24 @@ async function highScoreRun(page, url) {
         'the table kept in the browser\'s storage replaces the packed one');
   // The title picture waits for Space and reads every other key meanwhile.
   await throughPrelude(page, null, () => checkKeyTable(page));
-  check(await page.evaluate('pinwheelRecord.tones') >= 2,
-        'the logo\'s tones reach Web Audio once a key has started it (' +
-        await page.evaluate('pinwheelRecord.tones') + ')');
+  await checkSound(page, 'logo-sound', ['5000:66,10000:330'],
+                   'the logo\'s two tones sound as played, once a key has started the sound');
+  // The cursor onto a group of the first block (5 × 5 in the bottom-left corner), turned four
+  // times, which leaves the board as it was: four times a turn's two tones.
+  for (let i = 0; i < 4; i++) await page.press(keys.Left);
+  await page.press(keys.Down);
+  for (let i = 0; i < 4; i++) {
+    await sleep(300);
+    await page.press(keys.Space);
+  }
+  await sleep(500);
+  await checkSound(page, 'turn-sound', Array(4).fill('100:9,150:9'),
+                   'each turn of a group sounds its two tones as played');
+  // A second after the last tone the page's sound rests (the logo's tones came after a rest too).
+  const rested = await page.waitFor('pinwheelPage.audioState() === "suspended"', 3000, 'the rest')
+                     .catch(() => false);
+  check(rested, 'the sound rests once the speaker is silent (' +
+                await page.evaluate('pinwheelPage.audioState()') + ')');
   // Each Enter ends a turn at once; the block grows until it cannot, and the table shows. Enter
   // is pressed once in each turn, while its time bar runs (its bottom still in the bar's
   // colour), so that none is left over for the table.

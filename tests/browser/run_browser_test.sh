@@ -2,9 +2,9 @@
 # The browser test (page_test.js) where it can run: headless Chromium, node and a built page.
 # Otherwise it says why and exits 77, which ctest counts as skipped.
 #
-#   run_browser_test.sh PAGE_DIR HEADLESS_RUNNER DATA_DIR OUT_DIR
+#   run_browser_test.sh PAGE_DIR HEADLESS_RUNNER DATA_DIR OUT_DIR TONE_CHECK
 set -euo pipefail
-page_dir=$1 runner=$2 data_dir=$3 out_dir=$4
+page_dir=$1 runner=$2 data_dir=$3 out_dir=$4 tone_check=$5
 skip() {
     echo "SKIP: $*"
     exit 77
@@ -18,7 +18,7 @@ command -v node >/dev/null || skip "no node"
 # twice fails the test.
 run_page_test() {
     rm -rf "$out_dir"
-    node "$(dirname "$0")/page_test.js" "$page_dir" "$runner" "$data_dir" "$out_dir"
+    node "$(dirname "$0")/page_test.js" "$page_dir" "$runner" "$data_dir" "$out_dir" "$tone_check"
 }
 if run_page_test; then
     exit 0

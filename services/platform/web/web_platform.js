@@ -1,6 +1,7 @@
 // The page's side of the web platform: sleeps that hand the browser its turn (through Asyncify),
-// the canvas, the tones through Web Audio, full screen, and the high-score file kept in the
-// browser's storage. The C++ side (web_platform.cpp) calls these functions.
+// the canvas, the tones through Web Audio (the speaker's wave on the audio thread), full screen,
+// and the high-score file kept in the browser's storage. The C++ side (web_platform.cpp) calls
+// these functions.
 
 mergeInto(LibraryManager.library, {
   $Pinwheel__deps: ['$FS', '$IDBFS'],
@@ -16,9 +17,12 @@ mergeInto(LibraryManager.library, {
     audioLatencySeconds: 0.05,
     // Further off than this, the mapping from the page's clock to the audio clock is made anew.
     audioDriftSeconds: 0.02,
-    // A tone fades in and out over this long, so that starting and stopping do not click.
-    fadeSeconds: 0.002,
-    toneGain: 0.25,
+    // The speaker's wave, rendered on the audio thread (speaker_worklet.js, speaker.wasm).
+    speakerScript: 'speaker_worklet.js',
+    speakerWave: 'speaker.wasm',
+    // The audio context rests (suspended) once the speaker has been silent this long, so that a
+    // silent page neither keeps the audio thread running nor shows the tab as playing.
+    restAfterMs: 1000,
 
     started: false,
     // The sleeping program: its wake function and whether a key ends its sleep.
@@ -29,11 +33,13 @@ mergeInto(LibraryManager.library, {
     sourceImage: null,
     lastSaveCheck: 0,
     savedStamps: {},
+    // The audio context, the speaker's port once its worklet runs (what is scheduled before
+    // waits in `pending`), whether the context rests, and the timer that lets it rest.
     audio: null,
     // Audio clock minus page clock, in seconds; null until the first tone.
     audioOffset: null,
-    voiceEnd: 0,        // on the audio clock: where the sound scheduled so far ends
-    voiceFadeFrom: 0,   // where that sound's fade-out begins
+    // Where the last tone scheduled ends, on the page's clock (milliseconds).
+    soundEndMs: -Infinity,
     // What the browser test reads: presents, key arrivals, tones scheduled and those sounded,
     // the stalls (when and how long the program did not run), the program's end.
     record: {presents: 0, lastPresentMs: 0, firstPictureAt: null, originMs: 0, keys: [],
@@ -52,6 +58,10 @@ mergeInto(LibraryManager.library, {
         pixel: function(x, y) {
           var data = Pinwheel.sourceImage.data, at = 4 * (y * Pinwheel.source.width + x);
           return [data[at], data[at + 1], data[at + 2]];
+        },
+        // The audio context's state: 'none' before the first key, then 'running' or 'suspended'.
+        audioState: function() {
+          return Pinwheel.audio ? Pinwheel.audio.context.state : 'none';
         },
         keep: function(name, text) {
           FS.writeFile(Pinwheel.savedFolder + '/' + name, text);
@@ -138,73 +148,106 @@ mergeInto(LibraryManager.library, {
 
     startAudio: function() {
       var Context = window.AudioContext || window.webkitAudioContext;
-      if (!Context) return;
+      if (!Context || !window.AudioWorkletNode) return;
       if (!Pinwheel.audio) {
-        var audio = new Context();
-        var oscillator = audio.createOscillator();
-        oscillator.type = 'square';
-        var gain = audio.createGain();
-        gain.gain.value = 0;
-        oscillator.connect(gain);
-        gain.connect(audio.destination);
-        oscillator.start();
-        Pinwheel.audio = {context: audio, oscillator: oscillator, gain: gain};
+        var context = new Context();
+        var audio = Pinwheel.audio =
+            {context: context, port: null, pending: [], resting: false, waking: false,
+             restTimer: 0};
+        var wave = fetch(Pinwheel.speakerWave).then(function(response) {
+          if (!response.ok) throw new Error(Pinwheel.speakerWave + ': ' + response.status);
+          return response.arrayBuffer();
+        });
+        Promise.all([context.audioWorklet.addModule(Pinwheel.speakerScript), wave])
+            .then(function(loaded) {
+              var speaker = new AudioWorkletNode(context, 'pinwheel-speaker', {
+                numberOfInputs: 0,
+                outputChannelCount: [1],
+                processorOptions: {wasm: loaded[1]},
+              });
+              speaker.connect(context.destination);
+              audio.port = speaker.port;
+              audio.pending.forEach(function(message) { audio.port.postMessage(message); });
+              audio.pending = [];
+            })
+            .catch(function(error) { console.warn('pinwheel: no sound', error); });
+        Pinwheel.restWhenSilent();
       }
-      if (Pinwheel.audio.context.state != 'running') Pinwheel.audio.context.resume();
+      // A context the browser held back until now; one that rests wakes for a tone only.
+      var audio = Pinwheel.audio;
+      if (!audio.resting && audio.context.state != 'running') audio.context.resume();
     },
 
-    // The audio clock's time of a moment of the page's clock (milliseconds).
-    audioTime: function(pageMs) {
+    // Lets the context rest once the sound scheduled so far has been over for `restAfterMs`.
+    restWhenSilent: function() {
+      var audio = Pinwheel.audio;
+      clearTimeout(audio.restTimer);
+      var endMs = Math.max(Pinwheel.soundEndMs, performance.now());
+      audio.restTimer = setTimeout(function() {
+        if (audio.context.state != 'running') return;
+        audio.resting = true;
+        audio.context.suspend();
+      }, endMs + Pinwheel.restAfterMs - performance.now());
+    },
+
+    // A tone to come wakes a resting context. Its clock stood still meanwhile, so the tone,
+    // mapped onto it at rest, sounds whole after the wake, its start delayed by as long as the
+    // wake takes.
+    wake: function() {
+      var audio = Pinwheel.audio;
+      if (audio.resting && !audio.waking) {
+        audio.waking = true;
+        audio.context.resume().then(function() {
+          audio.resting = false;
+          audio.waking = false;
+        });
+      }
+    },
+
+    // The audio clock's time of a moment of the page's clock (milliseconds), in nanoseconds.
+    // The two clocks drift apart; the mapping is made anew only where the speaker rests
+    // (`atRest`), so that a run of tones is never torn.
+    audioTime: function(pageMs, atRest) {
       var context = Pinwheel.audio.context;
       var offset = context.currentTime - performance.now() / 1000;
       if (Pinwheel.audioOffset === null ||
-          Math.abs(offset - Pinwheel.audioOffset) > Pinwheel.audioDriftSeconds) {
+          (atRest && Math.abs(offset - Pinwheel.audioOffset) > Pinwheel.audioDriftSeconds)) {
         Pinwheel.audioOffset = offset;
       }
-      return pageMs / 1000 + Pinwheel.audioOffset + Pinwheel.audioLatencySeconds;
+      return Math.round(
+          (pageMs / 1000 + Pinwheel.audioOffset + Pinwheel.audioLatencySeconds) * 1e9);
     },
 
-    // One square wave whose pitch follows the schedule: a tone that starts as the one before
-    // it ends goes on without a fade, in the same phase, as the desktop's speaker does.
-    tone: function(startMs, endMs, hz) {
+    // Whether sound can be heard: the context runs (it has had its person's action) or rests
+    // (and wakes for the sound).
+    audible: function() {
       var audio = Pinwheel.audio;
-      if (!audio || audio.context.state != 'running' || !(hz > 0)) return;
-      var now = audio.context.currentTime;
-      var start = Math.max(Pinwheel.audioTime(startMs), now);
-      var end = Pinwheel.audioTime(endMs);
-      if (end <= start) return;
-      var gain = audio.gain.gain;
-      var frequency = audio.oscillator.frequency;
-      var fade = Math.min(Pinwheel.fadeSeconds, (end - start) / 2);
-      var level = Pinwheel.toneGain;
-      if (Math.abs(start - Pinwheel.voiceEnd) < Pinwheel.fadeSeconds && Pinwheel.voiceEnd > now) {
-        gain.cancelScheduledValues(Pinwheel.voiceFadeFrom);
-        gain.setValueAtTime(level, Pinwheel.voiceFadeFrom);
-        start = Pinwheel.voiceEnd;
+      return audio && (audio.resting || audio.context.state == 'running');
+    },
+
+    toSpeaker: function(message) {
+      var audio = Pinwheel.audio;
+      if (audio.port) {
+        audio.port.postMessage(message);
       } else {
-        gain.cancelScheduledValues(start);
-        gain.setValueAtTime(0, start);
-        gain.linearRampToValueAtTime(level, start + fade);
+        audio.pending.push(message);
       }
-      frequency.setValueAtTime(hz, start);
-      gain.setValueAtTime(level, end - fade);
-      gain.linearRampToValueAtTime(0, end);
-      Pinwheel.voiceEnd = end;
-      Pinwheel.voiceFadeFrom = end - fade;
+    },
+
+    tone: function(startMs, endMs, hz) {
+      if (!Pinwheel.audible() || !(hz > 0)) return;
+      Pinwheel.wake();
+      var start = Pinwheel.audioTime(startMs, startMs > Pinwheel.soundEndMs);
+      Pinwheel.toSpeaker({tone: [start, Pinwheel.audioTime(endMs, false), hz]});
+      Pinwheel.soundEndMs = endMs;
+      Pinwheel.restWhenSilent();
       Pinwheel.record.tones++;
     },
 
     silence: function(fromMs) {
-      var audio = Pinwheel.audio;
-      if (!audio || audio.context.state != 'running') return;
-      var from = Math.max(Pinwheel.audioTime(fromMs), audio.context.currentTime);
-      if (from >= Pinwheel.voiceEnd) return;
-      var gain = audio.gain.gain;
-      gain.cancelScheduledValues(from);
-      gain.setValueAtTime(Pinwheel.toneGain, from);
-      gain.linearRampToValueAtTime(0, from + Pinwheel.fadeSeconds);
-      audio.oscillator.frequency.cancelScheduledValues(from);
-      Pinwheel.voiceEnd = from + Pinwheel.fadeSeconds;
+      if (!Pinwheel.audible()) return;
+      Pinwheel.toSpeaker({silence: Pinwheel.audioTime(fromMs, false)});
+      Pinwheel.soundEndMs = Math.min(Pinwheel.soundEndMs, fromMs);
     },
 
     toggleFullScreen: function() {
@@ -384,8 +427,7 @@ mergeInto(LibraryManager.library, {
 
   pinwheel_web_release__deps: ['$Pinwheel'],
   pinwheel_web_release: function() {
-    var audio = Pinwheel.audio;
-    if (audio) Pinwheel.silence(performance.now());
+    Pinwheel.silence(performance.now());
     Pinwheel.saveFiles();
   },
 
