@@ -36,6 +36,7 @@ mergeInto(LibraryManager.library, {
     // The audio context, the speaker's port once its worklet runs (what is scheduled before
     // waits in `pending`), whether the context rests, and the timer that lets it rest.
     audio: null,
+    noSoundSaid: false,
     // Audio clock minus page clock, in seconds; null until the first tone.
     audioOffset: null,
     // Where the last tone scheduled ends, on the page's clock (milliseconds).
@@ -148,7 +149,12 @@ mergeInto(LibraryManager.library, {
 
     startAudio: function() {
       var Context = window.AudioContext || window.webkitAudioContext;
-      if (!Context || !window.AudioWorkletNode) return;
+      if (!Context || !window.AudioWorkletNode) {
+        // Audio worklets exist only on pages from https or this machine.
+        if (!Pinwheel.noSoundSaid) console.warn('pinwheel: no sound on this page (not https?)');
+        Pinwheel.noSoundSaid = true;
+        return;
+      }
       if (!Pinwheel.audio) {
         var context = new Context();
         var audio = Pinwheel.audio =
