@@ -14,7 +14,8 @@
 //   game_screen_check ended BEFORE AFTER       the block after a turn's end: grown by a column
 //                                              and a row around the old tiles, or cleared
 // GEOMETRY is the window's "X,Y,WIDTH,HEIGHT" on the screenshot. Exit status 0 when the check
-// holds, 1 when not, 2 for bad arguments.
+// holds, 1 when not, 2 for bad arguments; `board` answers 3 when all holds but that the cursor's
+// random colours happen to match the cells under too many of its outlines (look again).
 //
 // The tile pictures and the backdrop come from the game's own drawing of a cell on a headless
 // machine in DATA_DIR, so what is checked is the road from the data files to the screen.
@@ -33,6 +34,8 @@
 #include "window_picture.h"
 
 namespace {
+
+constexpr int cursorHiddenStatus = 3;
 
 using pinwheel::window_test::eightBit;
 using pinwheel::window_test::near;
@@ -249,7 +252,7 @@ int readBoard(const Picture& seen, const CellPictures& pictures, int cursorX, in
 }
 
 int checkCursor(const Picture& seen, const CellPictures& pictures, const Board& board, int cursorX,
-                int cursorY, std::string& ringsText) {
+                int cursorY, std::string& ringsText, bool& hidden) {
     int faults = 0;
     int visible = 0;
     for (int y = cursorY; y <= cursorY + 1; ++y) {
@@ -267,11 +270,14 @@ int checkCursor(const Picture& seen, const CellPictures& pictures, const Board& 
                          "," + std::to_string(colour.blue);
         }
     }
-    // A random colour may by chance be the one the cell shows there already.
+    // A random colour may by chance be the one the cell shows there already, or near it (dark
+    // outlines on the tiles' dark borders): said apart from the faults, as another screenshot a
+    // pass later shows other colours.
     constexpr int visibleOutlinesWanted = 3;
-    if (visible < visibleOutlinesWanted) {
-        std::printf("only %d of the cursor's outlines can be seen\n", visible);
-        ++faults;
+    hidden = visible < visibleOutlinesWanted;
+    if (hidden) {
+        std::printf("only %d of the cursor's outlines can be told from the cells under them\n",
+                    visible);
     }
     return faults;
 }
@@ -324,7 +330,8 @@ int board(int argc, char** argv) {
     Board read{};
     int faults = readBoard(seen, *pictures, cursorX, cursorY, read);
     std::string rings;
-    faults += checkCursor(seen, *pictures, read, cursorX, cursorY, rings);
+    bool cursorHidden = false;
+    faults += checkCursor(seen, *pictures, read, cursorX, cursorY, rings, cursorHidden);
     if (argc > 7) {
         const int differing = outsideMismatches(seen, expected);
         std::printf("outside the playfield: %d pixels differ from %s\n", differing, argv[7]);
@@ -351,7 +358,10 @@ int board(int argc, char** argv) {
     }
     std::printf("time bar: %d of %d rows full; cursor outlines:%s\n", barRows,
                 timeBarBottom - timeBarTop + 1, rings.c_str());
-    return faults == 0 ? 0 : 1;
+    if (faults > 0) {
+        return 1;
+    }
+    return cursorHidden ? cursorHiddenStatus : 0;
 }
 
 bool loadBoard(const char* path, Board& board) {

@@ -72,14 +72,20 @@ until_shown() {
 }
 
 # board_shot NAME WINDOW CURSOR_X,CURSOR_Y [EXPECTED]: the board read from a screenshot into
-# board-NAME.txt, with the cursor at the cell given.
+# board-NAME.txt, with the cursor at the cell given. Where the cursor's random colours happen to
+# match the cells under its outlines (the checker's status 3), another screenshot a little later
+# shows other colours.
 board_shot() {
-    local name=$1 window=$2 cursor=$3
+    local name=$1 window=$2 cursor=$3 result try
     shift 3
-    shot "$name" "$window"
-    "$checker" board "shot-$name.png" "$geometry" expected "$cursor" "board-$name.txt" "$@" \
-        > "check-$name.txt" 2>&1
-    local result=$?
+    for try in 1 2 3 4 5; do
+        [ "$try" -eq 1 ] || sleep 0.05
+        shot "$name" "$window"
+        "$checker" board "shot-$name.png" "$geometry" expected "$cursor" "board-$name.txt" "$@" \
+            > "check-$name.txt" 2>&1
+        result=$?
+        [ "$result" -eq 3 ] || break
+    done
     echo "$name:"
     sed 's/^/  /' "check-$name.txt"
     return $result
