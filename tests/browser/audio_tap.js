@@ -25,7 +25,7 @@
     registerProcessor('pinwheel-tap', PinwheelTap);`;
   const moduleUrl = URL.createObjectURL(new Blob([processorSource], {type: 'text/javascript'}));
 
-  const tap = {sampleRate: 0, blocks: [], nextFrame: null, lostQuanta: 0, input: null};
+  const tap = {sampleRate: 0, blocks: [], nextFrame: null, input: null};
   const connect = AudioNode.prototype.connect;
 
   function tapFor(context) {
@@ -65,7 +65,6 @@
     for (let i = 0; i < bytes.length; i += 0x8000) {
       text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
     }
-    tap.lostQuanta += lost;
     return {samples: btoa(text), lostQuanta: lost};
   };
 
