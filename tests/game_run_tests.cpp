@@ -237,11 +237,8 @@ TEST_P(EscEndsTheProgram, AtOnceWithStatusZeroAndNoTable) {
     EXPECT_EQ(result.status, 0) << result.errors;
     const Report report = readReport("report.json");
     EXPECT_EQ(report.exitStatus, 0);
-    EXPECT_FALSE(report.cutOff);
-    EXPECT_EQ(report.fatal, std::nullopt);
     // Esc is read in the first pass after it: the program ends well within a second of it.
-    EXPECT_GE(report.virtualMilliseconds, esc.escMs);
-    EXPECT_LT(report.virtualMilliseconds, std::max(esc.escMs, afterFirstDealMs) + 100);
+    expectOwnEndBetween(report, esc.escMs, std::max(esc.escMs, afterFirstDealMs) + 100);
     // The table never opened: only the palette was read as a text file, and only the five
     // cards and four tiles as pictures.
     EXPECT_EQ(report.calls("openTextFile"), 1);
@@ -281,11 +278,8 @@ TEST_F(GameRunTest, EnterTurnsGrowTheBlockToItsEndAndTheGameEndsThroughTheTable)
     const RunResult result = runGame(enterGameClock, enterGameScript(), dumps);
     EXPECT_EQ(result.status, 0) << result.errors;
     const Report report = readReport("report.json");
-    EXPECT_FALSE(report.cutOff);
-    EXPECT_EQ(report.fatal, std::nullopt);
     // The table's last key ends the program.
-    EXPECT_GE(report.virtualMilliseconds, enterGameTableKeyMs);
-    EXPECT_LT(report.virtualMilliseconds, enterGameTableKeyMs + 100);
+    expectOwnEndBetween(report, enterGameTableKeyMs, enterGameTableKeyMs + 100);
 
     // Before each Enter: the block dealt as 5 × 5, then one column and one row larger per turn.
     for (int turn = 0; turn < enterGameTurns; ++turn) {
@@ -419,10 +413,7 @@ TEST_F(WholeGameTest, ClearsLinesAndEntersItsResultInTheTable) {
          "--dump", dumpOption(5'900, "clear2.raw"), "--dump", dumpOption(12'900, "table.raw")});
     EXPECT_EQ(result.status, 0) << result.errors;
     const Report report = readReport("report.json");
-    EXPECT_FALSE(report.cutOff);
-    EXPECT_EQ(report.fatal, std::nullopt);
-    EXPECT_GE(report.virtualMilliseconds, wholeGameEndMs);
-    EXPECT_LT(report.virtualMilliseconds, wholeGameEndMs + 100);
+    expectOwnEndBetween(report, wholeGameEndMs, wholeGameEndMs + 100);
 
     // The deal holds one uniform line, row 9; its clear leaves four rows; the turned group makes
     // column 5 uniform, whose clear leaves four columns.

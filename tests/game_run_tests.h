@@ -134,6 +134,15 @@ inline Report readReport(const std::filesystem::path& file) {
     return report;
 }
 
+// The program ended by itself, without a fatal error, at `fromMs` or after and before `beforeMs`
+// of the virtual clock.
+inline void expectOwnEndBetween(const Report& report, long long fromMs, long long beforeMs) {
+    EXPECT_FALSE(report.cutOff);
+    EXPECT_EQ(report.fatal, std::nullopt);
+    EXPECT_GE(report.virtualMilliseconds, fromMs);
+    EXPECT_LT(report.virtualMilliseconds, beforeMs);
+}
+
 // A raw frame as the runner dumps it: the pixel indices, then the palette components.
 struct Dump {
     std::vector<std::uint8_t> pixels;

@@ -131,4 +131,17 @@ class Platform {
     std::unique_ptr<State> state_;
 };
 
+// Runs the program of `programs` named `name` on `platform`, if there is one: the child start of
+// the platforms that embed their programs. False when none has that name.
+inline bool runEmbeddedProgram(std::span<const EmbeddedProgram> programs, std::string_view name,
+                               Platform& platform) {
+    for (const EmbeddedProgram& program : programs) {
+        if (program.name == name && program.run != nullptr) {
+            program.run(platform);
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace pinwheel

@@ -127,20 +127,6 @@ class Page {
     await loaded;
   }
 
-  async reload() {
-    const loaded = new Promise((resolve) => {
-      const listener = (message) => {
-        if (message.sessionId === this.sessionId && message.method === 'Page.loadEventFired') {
-          this.browser.listeners.splice(this.browser.listeners.indexOf(listener), 1);
-          resolve();
-        }
-      };
-      this.browser.listeners.push(listener);
-    });
-    await this.send('Page.reload', {ignoreCache: true});
-    await loaded;
-  }
-
   async evaluate(expression) {
     const result = await this.send('Runtime.evaluate',
                                    {expression, returnByValue: true, awaitPromise: true});

@@ -198,14 +198,11 @@ void Platform::writeConsole(std::string_view text, int) {
 }
 
 ChildStart Platform::runChildProgram(std::string_view name) {
-    for (const EmbeddedProgram& program : state_->embeddedPrograms) {
-        if (program.name == name && program.run != nullptr) {
-            program.run(*this);
-            state_->released = false;  // the child gave the display back, not this program
-            return ChildStart::Ran;
-        }
+    if (!runEmbeddedProgram(state_->embeddedPrograms, name, *this)) {
+        return ChildStart::NotFound;
     }
-    return ChildStart::NotFound;
+    state_->released = false;  // the child gave the display back, not this program
+    return ChildStart::Ran;
 }
 
 bool Platform::canReadKeys() {
