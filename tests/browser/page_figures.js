@@ -1,4 +1,4 @@
-// The page's figures for the README: the sizes of what it loads, the time from loading to the
+// The page's figures for docs/figures.md: the sizes of what it loads, the time from loading to the
 // logo, and a level-0 turn with no key pressed: its wall-clock length and the CPU share of the
 // page's renderer process meanwhile. A measurement, not a test: it prints what it saw.
 //
