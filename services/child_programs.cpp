@@ -9,6 +9,8 @@ namespace pinwheel {
 
 void Machine::runChildProgram(std::string_view name, Caller caller) {
     OperationScope scope(*this, Operation::RunChildProgram, caller);
+    // Keys that went down and were not yet read into the buffer go to the child with the rest.
+    pumpEvents();
     const ChildStart start = platform_.runChildProgram(name);
     // The child ran on the host's clock; this machine takes up the time it took.
     emulatedTime_ = std::max(emulatedTime_, platform_.now());

@@ -5,7 +5,9 @@
 namespace pinwheel {
 
 Machine::Machine(Platform& platform)
-    : platform_(platform), refreshInterval_(platform.refreshInterval()) {
+    : platform_(platform),
+      keys_(platform.keyBuffer()),
+      refreshInterval_(platform.refreshInterval()) {
     emulatedTime_ = platform_.now();
     nextSync_ = emulatedTime_;
     lastPresent_ = emulatedTime_ - refreshInterval_;  // the first change shows at once

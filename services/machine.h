@@ -19,7 +19,6 @@
 
 #include "fatal_error.h"
 #include "flood_fill.h"
-#include "key_buffer.h"
 #include "numbers.h"
 #include "operation_costs.h"
 #include "platform/platform.h"
@@ -248,7 +247,7 @@ class Machine {
     int printColumn_ = 1;
     int textColour_ = 15;
 
-    KeyBuffer keys_;
+    KeyBuffer& keys_;  // the platform's, shared with the program that started this one
     std::uint32_t randomState_ = 5 * 65'536;
     Nanoseconds lastToneEnd_ = 0;  // when the last queued tone stops sounding
 

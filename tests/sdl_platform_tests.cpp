@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/frame_conversion.h"
+#include "platform/sdl/child_process.h"
 #include "platform/sdl/frame_scaler.h"
 #include "platform/sdl/present_path.h"
 #include "platform/sdl/sdl_keys.h"
@@ -534,3 +535,65 @@ TEST(TerminalKeys, DecodesCharactersControlKeysAndEscapeSequences) {
 
 }  // namespace
 }  // namespace pinwheel::testing
+
+namespace pinwheel::sdl {
+namespace {
+
+KeyBuffer bufferOf(std::initializer_list<KeyPress> keys) {
+    KeyBuffer buffer;
+    for (const KeyPress key : keys) {
+        buffer.push(key);
+    }
+    return buffer;
+}
+
+std::vector<KeyPress> keysOf(KeyBuffer buffer) {
+    std::vector<KeyPress> keys;
+    for (KeyPress key; buffer.pop(key);) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+TEST(ChildHandover, KeysCrossAsTextInOrder) {
+    const KeyBuffer keys = bufferOf({{27, 0}, {0, 72}, {' ', 0}, {255, 255}});
+    const std::string text = formatKeys(keys);
+    EXPECT_EQ(text, "27.0 0.72 32.0 255.255");
+    EXPECT_EQ(keysOf(parseKeys(text)), keysOf(keys));
+    EXPECT_TRUE(parseKeys("").empty());
+}
+
+TEST(ChildHandover, AKeyListThatIsNotSoundReadsAsNoKeys) {
+    for (const std::string_view text : {"27", "27.", "27.0.1", "256.0", "-1.0", "a.b", "27.0x"}) {
+        EXPECT_TRUE(parseKeys(text).empty()) << text;
+    }
+}
+
+TEST(ChildHandover, AFullBufferCrossesWholeAndMoreKeysAreDropped) {
+    std::string text;
+    for (int code = 1; code <= 16; ++code) {
+        text += std::to_string(code) + ".0 ";
+    }
+    const std::vector<KeyPress> keys = keysOf(parseKeys(text));
+    ASSERT_EQ(keys.size(), KeyBuffer::capacity);
+    EXPECT_EQ(keys.front(), (KeyPress{1, 0}));
+    EXPECT_EQ(keys.back(), (KeyPress{15, 0}));
+}
+
+TEST(ChildHandover, TheHandBackCarriesThePlaceAndTheKeysUnread) {
+    const HandBack back{WindowPlace{10, 20, 800, 600, true}, bufferOf({{13, 0}, {0, 80}})};
+    const HandBack read = parseHandBack(formatHandBack(back));
+    EXPECT_EQ(read.place, back.place);
+    EXPECT_EQ(keysOf(read.keys), keysOf(back.keys));
+
+    const HandBack noWindow = parseHandBack(formatHandBack({std::nullopt, {}}));
+    EXPECT_EQ(noWindow.place, std::nullopt);
+    EXPECT_TRUE(noWindow.keys.empty());
+    // Lines of other kinds, or spoilt ones, are passed over.
+    const HandBack mixed = parseHandBack("colour 3\nplace 1 2\nkeys 27.0\n");
+    EXPECT_EQ(mixed.place, std::nullopt);
+    EXPECT_EQ(keysOf(mixed.keys), (std::vector<KeyPress>{{27, 0}}));
+}
+
+}  // namespace
+}  // namespace pinwheel::sdl

@@ -9,6 +9,9 @@
 #include <span>
 #include <string_view>
 
+#include "platform/key_press.h"
+#include "platform/key_queue.h"
+
 namespace pinwheel {
 
 // Nanoseconds of the platform's monotonic clock, counted from the platform's creation.
@@ -18,12 +21,9 @@ inline constexpr Nanoseconds nanosecondsPerSecond = 1'000'000'000;
 inline constexpr Nanoseconds nanosecondsPerMillisecond = 1'000'000;
 inline constexpr Nanoseconds nanosecondsPerDay = 86'400 * nanosecondsPerSecond;
 
-// One key going down.
-struct KeyPress {
-    std::uint8_t character = 0;  // character code 1..255 (code page 437); 0 for a key without one
-    std::uint8_t scanCode = 0;   // the PC scan code, meaningful when character is 0
-    bool operator==(const KeyPress&) const = default;
-};
+// The keys pressed and not yet read, oldest first. It holds 15; a key pressed while it is full
+// is dropped.
+using KeyBuffer = KeyQueue<15>;
 
 enum class InputKind {
     Key,           // a key went down (auto-repeat included); `key` says which
@@ -123,12 +123,19 @@ class Platform {
     // Gives the display back (the window closes); called once at the program's end.
     void releaseDisplay();
 
+    // The key buffer of the machine the programs share, as one PC's keyboard: a program started
+    // by another finds the keys that were waiting, and the keys it leaves unread go back to the
+    // one that started it, in order. The SDL platform hands them across with the child start;
+    // the others run both programs on this one platform and so on this one buffer.
+    KeyBuffer& keyBuffer() { return keys_; }
+
     // Each implementation's own state; its extra controls (headless_platform.h) reach it here.
     struct State;
     State& state() { return *state_; }
 
   private:
     std::unique_ptr<State> state_;
+    KeyBuffer keys_;
 };
 
 // Runs the program of `programs` named `name` on `platform`, if there is one: the child start of

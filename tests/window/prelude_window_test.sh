@@ -207,7 +207,7 @@ cp "$game" bin-missing/game
 # A place that is no place is ignored, and a channel for the place that is no pipe (here the
 # game's output, a file) is never written.
 check_game_goes_on missing "X=32 Y=24 WIDTH=960 HEIGHT=720 " \
-    PINWHEEL_WINDOW_PLACE="1 2 3" PINWHEEL_WINDOW_PLACE_BACK_FD=1
+    PINWHEEL_WINDOW_PLACE="1 2 3" PINWHEEL_HAND_BACK_FD=1
 grep -q "prelude: no such program here" game-missing.out ||
     fail "the game did not say that the logo program is missing: $(cat game-missing.out)"
 ! grep -q "^[0-9-]* [0-9-]* [0-9]* [0-9]* [01]$" game-missing.out ||

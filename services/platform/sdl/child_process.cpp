@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -26,15 +27,21 @@ namespace pinwheel::sdl {
 namespace {
 
 constexpr std::string_view placeVariable = "PINWHEEL_WINDOW_PLACE";
-constexpr std::string_view placeBackVariable = "PINWHEEL_WINDOW_PLACE_BACK_FD";
-// The child finds the write end of the place-back pipe here (the first after the standard three).
-constexpr int placeBackChildChannel = 3;
+constexpr std::string_view keysVariable = "PINWHEEL_KEYS";
+constexpr std::string_view handBackVariable = "PINWHEEL_HAND_BACK_FD";
+constexpr std::array<std::string_view, 3> handoverVariables = {placeVariable, keysVariable,
+                                                               handBackVariable};
+// The child finds the write end of the hand-back pipe here (the first after the standard three).
+constexpr int handBackChildChannel = 3;
 // The parent's own copy of that end is kept above it, so that the child's copy is a duplicate,
 // which never closes on exec.
-constexpr int placeBackParentChannelFloor = 10;
+constexpr int handBackParentChannelFloor = 10;
 // Coordinates and sizes beyond these are no window's.
 constexpr int largestCoordinate = 1 << 20;
-constexpr std::size_t longestPlaceLine = 128;
+// Room for a place and a full key buffer; well within what one write into a pipe keeps whole.
+constexpr std::size_t longestHandBack = 512;
+constexpr std::string_view placeTag = "place ";
+constexpr std::string_view keysTag = "keys ";
 
 std::filesystem::path ownExecutableFolder() {
     std::error_code error;
@@ -46,12 +53,16 @@ bool startsWithVariable(const char* entry, std::string_view name) {
     return std::strncmp(entry, name.data(), name.size()) == 0 && entry[name.size()] == '=';
 }
 
+bool isHandoverVariable(const char* entry) {
+    return std::any_of(handoverVariables.begin(), handoverVariables.end(),
+                       [&](std::string_view name) { return startsWithVariable(entry, name); });
+}
+
 // This program's environment without the handover's variables, with `added` after it.
 std::vector<std::string> childEnvironment(const std::vector<std::string>& added) {
     std::vector<std::string> entries;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (!startsWithVariable(*entry, placeVariable) &&
-            !startsWithVariable(*entry, placeBackVariable)) {
+        if (!isHandoverVariable(*entry)) {
             entries.emplace_back(*entry);
         }
     }
@@ -70,7 +81,7 @@ std::vector<char*> pointersTo(std::vector<std::string>& entries) {
 
 // The pipe a child writes its window's last place into: the parent's read end and write end,
 // both closed on exec; the write end reaches the child as a duplicate.
-struct PlaceBackPipe {
+struct HandBackPipe {
     int readEnd = -1;
     int writeEnd = -1;
 
@@ -80,7 +91,7 @@ struct PlaceBackPipe {
             return false;
         }
         readEnd = ends[0];
-        writeEnd = ::fcntl(ends[1], F_DUPFD_CLOEXEC, placeBackParentChannelFloor);
+        writeEnd = ::fcntl(ends[1], F_DUPFD_CLOEXEC, handBackParentChannelFloor);
         ::close(ends[1]);
         if (writeEnd < 0) {
             close();
@@ -101,14 +112,15 @@ struct PlaceBackPipe {
             readEnd = -1;
         }
     }
-    // What the child wrote before it ended (it has, so nothing more can come).
-    std::optional<WindowPlace> readPlace() const {
-        std::array<char, longestPlaceLine> text{};
+    // What the child wrote before it ended (it has, so nothing more can come); none when it
+    // wrote nothing.
+    std::optional<HandBack> read() const {
+        std::array<char, longestHandBack> text{};
         const ssize_t count = ::read(readEnd, text.data(), text.size());
         if (count <= 0) {
             return std::nullopt;
         }
-        return parseWindowPlace({text.data(), static_cast<std::size_t>(count)});
+        return parseHandBack({text.data(), static_cast<std::size_t>(count)});
     }
 };
 
@@ -153,16 +165,40 @@ void waitForChild(pid_t child) {
     }
 }
 
-bool readInt(std::string_view& text, int& value) {
+bool readInt(std::string_view& text, int& value, int lowest, int highest) {
     while (!text.empty() && text.front() == ' ') {
         text.remove_prefix(1);
     }
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || value < -largestCoordinate || value > largestCoordinate) {
+    if (error != std::errc() || value < lowest || value > highest) {
         return false;
     }
     text.remove_prefix(static_cast<std::size_t>(end - text.data()));
     return true;
+}
+
+bool readCoordinate(std::string_view& text, int& value) {
+    return readInt(text, value, -largestCoordinate, largestCoordinate);
+}
+
+bool readByte(std::string_view& text, std::uint8_t& value) {
+    int number = 0;
+    if (!readInt(text, number, 0, 255)) {
+        return false;
+    }
+    value = static_cast<std::uint8_t>(number);
+    return true;
+}
+
+// The lines of `text`, without their line ends.
+std::vector<std::string_view> linesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return lines;
 }
 
 }  // namespace
@@ -176,8 +212,9 @@ std::string formatWindowPlace(const WindowPlace& place) {
 std::optional<WindowPlace> parseWindowPlace(std::string_view text) {
     WindowPlace place;
     int fullScreen = 0;
-    if (!readInt(text, place.x) || !readInt(text, place.y) || !readInt(text, place.width) ||
-        !readInt(text, place.height) || !readInt(text, fullScreen)) {
+    if (!readCoordinate(text, place.x) || !readCoordinate(text, place.y) ||
+        !readCoordinate(text, place.width) || !readCoordinate(text, place.height) ||
+        !readCoordinate(text, fullScreen)) {
         return std::nullopt;
     }
     if (!text.empty() && text != "\n") {
@@ -190,8 +227,61 @@ std::optional<WindowPlace> parseWindowPlace(std::string_view text) {
     return place;
 }
 
-ChildRun runExecutableBesideThisOne(std::string_view name,
-                                    const std::optional<WindowPlace>& place) {
+std::string formatKeys(const KeyBuffer& keys) {
+    std::string text;
+    KeyBuffer copy = keys;
+    KeyPress key;
+    while (copy.pop(key)) {
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += std::to_string(key.character) + "." + std::to_string(key.scanCode);
+    }
+    return text;
+}
+
+KeyBuffer parseKeys(std::string_view text) {
+    KeyBuffer keys;
+    while (!text.empty()) {
+        KeyPress key;
+        if (!readByte(text, key.character) || text.empty() || text.front() != '.') {
+            return {};
+        }
+        text.remove_prefix(1);
+        if (!readByte(text, key.scanCode) || (!text.empty() && text.front() != ' ')) {
+            return {};
+        }
+        keys.push(key);
+        while (!text.empty() && text.front() == ' ') {
+            text.remove_prefix(1);
+        }
+    }
+    return keys;
+}
+
+std::string formatHandBack(const HandBack& handBack) {
+    std::string text;
+    if (handBack.place) {
+        text += std::string(placeTag) + formatWindowPlace(*handBack.place) + "\n";
+    }
+    text += std::string(keysTag) + formatKeys(handBack.keys) + "\n";
+    return text;
+}
+
+HandBack parseHandBack(std::string_view text) {
+    HandBack handBack;
+    for (const std::string_view line : linesOf(text)) {
+        if (line.starts_with(placeTag)) {
+            handBack.place = parseWindowPlace(line.substr(placeTag.size()));
+        } else if (line.starts_with(keysTag)) {
+            handBack.keys = parseKeys(line.substr(keysTag.size()));
+        }
+    }
+    return handBack;
+}
+
+ChildRun runExecutableBesideThisOne(std::string_view name, const std::optional<WindowPlace>& place,
+                                    KeyBuffer& keys) {
     const std::filesystem::path folder = ownExecutableFolder();
     if (folder.empty()) {
         return {ChildStart::Failed, std::nullopt};
@@ -201,7 +291,7 @@ ChildRun runExecutableBesideThisOne(std::string_view name,
         return {ChildStart::NotFound, std::nullopt};
     }
 
-    PlaceBackPipe placeBack;
+    HandBackPipe handBackPipe;
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) {
         return {ChildStart::OutOfMemory, std::nullopt};
@@ -210,13 +300,16 @@ ChildRun runExecutableBesideThisOne(std::string_view name,
     if (place) {
         added.push_back(std::string(placeVariable) + "=" + formatWindowPlace(*place));
     }
-    if (placeBack.open()) {
-        if (posix_spawn_file_actions_adddup2(&actions, placeBack.writeEnd, placeBackChildChannel) ==
-            0) {
-            added.push_back(std::string(placeBackVariable) + "=" +
-                            std::to_string(placeBackChildChannel));
+    if (!keys.empty()) {
+        added.push_back(std::string(keysVariable) + "=" + formatKeys(keys));
+    }
+    if (handBackPipe.open()) {
+        if (posix_spawn_file_actions_adddup2(&actions, handBackPipe.writeEnd,
+                                             handBackChildChannel) == 0) {
+            added.push_back(std::string(handBackVariable) + "=" +
+                            std::to_string(handBackChildChannel));
         } else {
-            placeBack.close();
+            handBackPipe.close();
         }
     }
     std::vector<std::string> environment = childEnvironment(added);
@@ -229,17 +322,22 @@ ChildRun runExecutableBesideThisOne(std::string_view name,
                                       environmentPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     // Only the child holds the write end now, so the pipe ends when the child does.
-    placeBack.closeWriteEnd();
+    handBackPipe.closeWriteEnd();
     if (failure != 0) {
-        placeBack.close();
+        handBackPipe.close();
         return {startFailure(failure), std::nullopt};
     }
     waitForChild(child);
+    // The keys went to the child; those it did not read come back (none if it said nothing).
+    keys.clear();
     ChildRun run{ChildStart::Ran, std::nullopt};
-    if (placeBack.readEnd >= 0) {
-        run.placeBack = placeBack.readPlace();
+    if (handBackPipe.readEnd >= 0) {
+        if (const std::optional<HandBack> back = handBackPipe.read()) {
+            run.placeBack = back->place;
+            keys = back->keys;
+        }
     }
-    placeBack.close();
+    handBackPipe.close();
     return run;
 }
 
@@ -248,7 +346,10 @@ ParentHandover takeParentHandover() {
     if (const char* place = std::getenv(placeVariable.data())) {
         handover.place = parseWindowPlace(place);
     }
-    if (const char* channelText = std::getenv(placeBackVariable.data())) {
+    if (const char* keys = std::getenv(keysVariable.data())) {
+        handover.keys = parseKeys(keys);
+    }
+    if (const char* channelText = std::getenv(handBackVariable.data())) {
         int channel = -1;
         const std::string_view text(channelText);
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), channel);
@@ -256,27 +357,26 @@ ParentHandover takeParentHandover() {
         // Only a pipe beyond the standard three: never a terminal or a file by mistake.
         if (error == std::errc() && end == text.data() + text.size() && channel > 2 &&
             ::fstat(channel, &about) == 0 && S_ISFIFO(about.st_mode)) {
-            handover.placeBackChannel = channel;
+            handover.handBackChannel = channel;
             ::fcntl(channel, F_SETFD, FD_CLOEXEC);
         }
     }
-    ::unsetenv(placeVariable.data());
-    ::unsetenv(placeBackVariable.data());
+    for (const std::string_view variable : handoverVariables) {
+        ::unsetenv(variable.data());
+    }
     return handover;
 }
 
-void handPlaceBack(ParentHandover& handover, const std::optional<WindowPlace>& place) {
-    if (handover.placeBackChannel < 0) {
+void handBack(ParentHandover& handover, const HandBack& what) {
+    if (handover.handBackChannel < 0) {
         return;
     }
-    if (place) {
-        const std::string line = formatWindowPlace(*place) + "\n";
-        // One short write into an empty pipe: whole or not at all.
-        [[maybe_unused]] const ssize_t written =
-            ::write(handover.placeBackChannel, line.data(), line.size());
-    }
-    ::close(handover.placeBackChannel);
-    handover.placeBackChannel = -1;
+    const std::string text = formatHandBack(what);
+    // One short write into an empty pipe: whole or not at all.
+    [[maybe_unused]] const ssize_t written =
+        ::write(handover.handBackChannel, text.data(), text.size());
+    ::close(handover.handBackChannel);
+    handover.handBackChannel = -1;
 }
 
 }  // namespace pinwheel::sdl

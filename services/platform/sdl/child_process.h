@@ -4,10 +4,11 @@
 // program's own, started directly (no shell, no search of the path) in the same current
 // directory, and waited for; its exit status, or a crash, is not this program's business.
 //
-// The two programs share one place on the screen. The parent hands its window's place to the
-// child in the environment, hides its own window while the child runs, and the child hands back,
-// through a pipe the parent gives it, the place its window had when it closed, so that the
-// player sees one window throughout, where the last one was.
+// The two programs share one place on the screen and one keyboard. The parent hands its window's
+// place and the keys waiting in its buffer to the child in the environment, hides its own window
+// while the child runs, and the child hands back, through a pipe the parent gives it, the place
+// its window had when it closed and the keys it left unread, so that the player sees one window
+// throughout, where the last one was, and no key is lost or read twice.
 
 #include <optional>
 #include <string>
@@ -32,24 +33,42 @@ struct WindowPlace {
 std::string formatWindowPlace(const WindowPlace& place);
 std::optional<WindowPlace> parseWindowPlace(std::string_view text);
 
+// The keys of a buffer as a line of text ("27.0 0.72": character and scan code), and back; a
+// line that is not a sound list reads as no keys at all.
+std::string formatKeys(const KeyBuffer& keys);
+KeyBuffer parseKeys(std::string_view text);
+
+// What a child hands back when it ends, as the lines of text it writes, and back. Lines that are
+// not sound are ignored.
+struct HandBack {
+    std::optional<WindowPlace> place;  // where the child's window was when it closed
+    KeyBuffer keys;                    // the keys it left unread
+};
+std::string formatHandBack(const HandBack& handBack);
+HandBack parseHandBack(std::string_view text);
+
 struct ChildRun {
     ChildStart start = ChildStart::Ran;
     std::optional<WindowPlace> placeBack;  // where the child's window was when it closed
 };
 
 // Runs the executable `name` beside this one and waits for it to end. `place`, when there is
-// one, is handed to the child for its window.
-ChildRun runExecutableBesideThisOne(std::string_view name, const std::optional<WindowPlace>& place);
+// one, is handed to the child for its window. The keys of `keys` go to the child, and the keys
+// it leaves unread take their place (none when it did not say: it failed or crashed).
+ChildRun runExecutableBesideThisOne(std::string_view name, const std::optional<WindowPlace>& place,
+                                    KeyBuffer& keys);
 
 // What a program started this way was handed, read once at its start and taken out of its
 // environment (a program it starts in turn gets its own).
 struct ParentHandover {
     std::optional<WindowPlace> place;  // where to open the window
-    int placeBackChannel = -1;         // where to write the window's last place; -1 for nowhere
+    KeyBuffer keys;                    // the keys waiting in the parent's buffer
+    int handBackChannel = -1;          // where to write what goes back; -1 for nowhere
 };
 ParentHandover takeParentHandover();
 
-// Writes the window's last place to the parent's channel, once, and closes the channel.
-void handPlaceBack(ParentHandover& handover, const std::optional<WindowPlace>& place);
+// Writes the window's last place and the keys left unread to the parent's channel, once, and
+// closes the channel.
+void handBack(ParentHandover& handover, const HandBack& what);
 
 }  // namespace pinwheel::sdl

@@ -87,7 +87,8 @@ struct Platform::State {
     }
     bool inputWaiting();
     bool translate(const SDL_Event& sdlEvent, InputEvent& event);
-    void shutDown();
+    void drainKeysInto(KeyBuffer& keys);
+    void shutDown(KeyBuffer& keys);
 };
 
 bool Platform::State::inputWaiting() {
@@ -163,8 +164,37 @@ bool Platform::State::translate(const SDL_Event& sdlEvent, InputEvent& event) {
     }
 }
 
-void Platform::State::shutDown() {
-    sdl::handPlaceBack(handover, window.place());
+// The keys that went down and were not yet taken into the buffer: a program that hands its keys
+// back to the one that started it hands these too.
+void Platform::State::drainKeysInto(KeyBuffer& keys) {
+    KeyPress key;
+    const auto takePending = [&] {
+        while (pendingKeys.pop(key)) {
+            keys.push(key);
+        }
+    };
+    takePending();
+    if (eventsStarted) {
+        SDL_PumpEvents();
+        SDL_Event sdlEvent;
+        InputEvent event;
+        while (SDL_PeepEvents(&sdlEvent, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_TEXTINPUT) == 1) {
+            if (translate(sdlEvent, event) && event.kind == InputKind::Key) {
+                keys.push(event.key);
+            }
+            takePending();
+        }
+    }
+    while (readsTerminal() && terminal.next(key)) {
+        keys.push(key);
+    }
+}
+
+void Platform::State::shutDown(KeyBuffer& keys) {
+    if (handover.handBackChannel >= 0) {
+        drainKeysInto(keys);
+    }
+    sdl::handBack(handover, {window.place(), keys});
     window.close();
     speaker.close();
     SDL_Quit();
@@ -179,6 +209,7 @@ Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<Sta
     if (state.handover.place) {
         state.window.openAt(*state.handover.place);
     }
+    keys_ = state.handover.keys;
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // Without a display the program still runs: console text goes to the terminal, keys come
@@ -200,7 +231,7 @@ Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<Sta
 
 Platform::~Platform() {
     if (!state_->released) {
-        state_->shutDown();
+        state_->shutDown(keys_);
     }
 }
 
@@ -332,7 +363,7 @@ ChildStart Platform::runChildProgram(std::string_view name) {
     State& state = *state_;
     const std::optional<sdl::WindowPlace> place = state.window.place();
     state.window.hide();
-    const sdl::ChildRun run = sdl::runExecutableBesideThisOne(name, place);
+    const sdl::ChildRun run = sdl::runExecutableBesideThisOne(name, place, keys_);
     state.window.showAt(run.placeBack ? run.placeBack : place);
     return run.start;
 }
@@ -344,7 +375,7 @@ bool Platform::canReadKeys() {
 
 void Platform::releaseDisplay() {
     if (!state_->released) {
-        state_->shutDown();
+        state_->shutDown(keys_);
     }
 }
 
