@@ -13,7 +13,8 @@ void Machine::runChildProgram(std::string_view name, Caller caller) {
     pumpEvents();
     const ChildStart start = platform_.runChildProgram(name);
     // The child ran on the host's clock; this machine takes up the time it took.
-    emulatedTime_ = std::max(emulatedTime_, platform_.now());
+    emulatedTime_ = std::max(emulatedTime_, hostTime());
+    lastLag_ = 0;
     nextSync_ = emulatedTime_;
     switch (start) {
         case ChildStart::Ran:

@@ -187,6 +187,13 @@ class Machine {
         charge(costOf(operation).perUnit * units);
     }
     void synchronise();
+    // With the emulated clock `lag` behind the host's: a stall of the host is taken up, a lag
+    // grown too long is made up at once (the emulated clock moves up to the host's).
+    void keepUpWithHost(Nanoseconds lag);
+    // The host's clock as the emulated one is compared with it: the platform's, less the stalls
+    // taken up; and a moment of the emulated clock as a deadline on the platform's.
+    Nanoseconds hostTime() { return platform_.now() - hostOffset_; }
+    Nanoseconds hostDeadline(Nanoseconds emulated) const { return emulated + hostOffset_; }
     // Lets the emulated clock reach `deadline`, sleeping meanwhile; with WakeOn::DeadlineOrInput
     // it returns at the first key that goes down. Answers whether a key ended it.
     bool idleUntil(Nanoseconds deadline, WakeOn wake);
@@ -255,6 +262,8 @@ class Machine {
 
     Nanoseconds emulatedTime_ = 0;
     Nanoseconds nextSync_ = 0;
+    Nanoseconds hostOffset_ = 0;  // the host's stalls taken up, which never passed for the machine
+    Nanoseconds lastLag_ = 0;     // how far the emulated clock was behind at the last comparison
     Nanoseconds lastPresent_ = 0;
     Nanoseconds keyPressedAt_ = -1;  // the key whose answer is being shown; -1 for none
     Nanoseconds refreshInterval_ = 0;

@@ -18,6 +18,12 @@ constexpr Nanoseconds shortestSleep = nanosecondsPerMillisecond / 5;
 // Behind real time by more than this (a busy host), the emulated clock moves up to real time
 // instead of racing to catch up.
 constexpr Nanoseconds catchUpLimit = 50 * nanosecondsPerMillisecond;
+// A lag that grows by more than catchUpLimit from one comparison to the next is a stall of the
+// host (a cold disk, a busy machine, a suspended process), not a slow one: up to this long, the
+// machine takes it up as time that never passed for it, so that nothing it counts (the speed
+// calibration's passes in one second of its clock, a turn) is cut short. A longer stall moves
+// the emulated clock up to real time.
+constexpr Nanoseconds longestStallTakenUp = 2 * nanosecondsPerSecond;
 // The longest a wait sleeps before it reads input again.
 constexpr Nanoseconds inputPollInterval = 2 * nanosecondsPerMillisecond;
 // A key's answer is shown without waiting for the next refresh: a millisecond after the key
@@ -30,21 +36,35 @@ constexpr Nanoseconds keyAnswerWindow = 4 * nanosecondsPerMillisecond;
 
 void Machine::synchronise() {
     pumpEvents();
-    const Nanoseconds real = platform_.now();
-    presentIfDue(real);
-    if (emulatedTime_ - real > shortestSleep) {
-        platform_.sleepUntil(emulatedTime_, WakeOn::Deadline);
-    } else if (real - emulatedTime_ > catchUpLimit) {
-        emulatedTime_ = real;
+    presentIfDue(platform_.now());
+    const Nanoseconds lag = hostTime() - emulatedTime_;
+    if (-lag > shortestSleep) {
+        platform_.sleepUntil(hostDeadline(emulatedTime_), WakeOn::Deadline);
+        lastLag_ = 0;
+    } else {
+        keepUpWithHost(lag);
     }
     nextSync_ = emulatedTime_ + syncInterval;
+}
+
+void Machine::keepUpWithHost(Nanoseconds lag) {
+    const Nanoseconds growth = lag - lastLag_;
+    if (growth > catchUpLimit && growth <= longestStallTakenUp) {
+        hostOffset_ += growth;
+        lag -= growth;
+    }
+    if (lag > catchUpLimit) {
+        emulatedTime_ += lag;
+        lag = 0;
+    }
+    lastLag_ = std::max<Nanoseconds>(lag, 0);
 }
 
 bool Machine::idleUntil(Nanoseconds deadline, WakeOn wake) {
     bool keyWentDown = false;
     for (;;) {
         keyWentDown = pumpEvents() || keyWentDown;
-        const Nanoseconds real = platform_.now();
+        const Nanoseconds real = hostTime();
         if (keyWentDown && wake == WakeOn::DeadlineOrInput) {
             emulatedTime_ = std::max(emulatedTime_, std::min(real, deadline));
             nextSync_ = emulatedTime_ + syncInterval;
@@ -53,13 +73,15 @@ bool Machine::idleUntil(Nanoseconds deadline, WakeOn wake) {
         if (real >= deadline) {
             break;
         }
-        presentIfDue(real);
-        Nanoseconds until = std::min(deadline, real + inputPollInterval);
+        const Nanoseconds platformNow = platform_.now();
+        presentIfDue(platformNow);
+        Nanoseconds until = std::min(hostDeadline(deadline), platformNow + inputPollInterval);
         if (surface_.changed) {
-            until = std::min(until, std::max(real, lastPresent_ + refreshInterval_));
+            until = std::min(until, std::max(platformNow, lastPresent_ + refreshInterval_));
             if (keyPressedAt_ >= 0) {
                 until = std::min(
-                    until, std::max(real, std::max(keyPressedAt_, lastPresent_) + keyAnswerDelay));
+                    until,
+                    std::max(platformNow, std::max(keyPressedAt_, lastPresent_) + keyAnswerDelay));
             }
         }
         platform_.sleepUntil(until, wake);

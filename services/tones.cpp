@@ -31,7 +31,7 @@ void Machine::playTone(int frequencyHz, float clockTicks, Caller caller) {
         fail(ErrorMessage::IllegalFunctionCall);
     }
     if (clockTicks == 0.0f) {
-        platform_.silenceTones(emulatedTime_);
+        platform_.silenceTones(hostDeadline(emulatedTime_));
         lastToneEnd_ = emulatedTime_;
         return;
     }
@@ -55,8 +55,10 @@ void Machine::playTone(int frequencyHz, float clockTicks, Caller caller) {
         const std::int64_t divider = std::max<std::int64_t>(1, speakerDividend / frequencyHz);
         tone.speakerHz = static_cast<double>(speakerDividend) / static_cast<double>(divider);
     }
-    platform_.scheduleTone(tone);
     lastToneEnd_ = tone.end;
+    tone.start = hostDeadline(tone.start);
+    tone.end = hostDeadline(tone.end);
+    platform_.scheduleTone(tone);
 }
 
 }  // namespace pinwheel

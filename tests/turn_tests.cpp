@@ -169,6 +169,43 @@ TEST(Calibration, CountsOneWholeSecondWhereverWithinASecondItStarts) {
                 2);
 }
 
+// The count of a calibration started at 12:00:00.00 with the host stalled for `length` at `at`
+// of its clock (none for a length of 0); the calibration second runs from 0.5 s to 1.5 s.
+float countWithStall(Nanoseconds at, Nanoseconds length) {
+    Platform platform;
+    if (length > 0) {
+        headless::stallAt(platform, at, length);
+    }
+    Machine machine(platform);
+    game::Game game(machine);
+    game.calibrateSpeed();
+    EXPECT_EQ(game.state.turnLength, game.state.calibrationCount * 0.25f);
+    return game.state.calibrationCount;
+}
+
+TEST(Calibration, AStallOfTheHostUpToTwoSecondsChangesNothing) {
+    const float undisturbed = countWithStall(0, 0);
+    for (const Nanoseconds atMs : {100, 499, 500, 501, 700, 1'000, 1'250, 1'499, 1'500}) {
+        for (const Nanoseconds lengthMs : {60, 300, 1'000, 2'000}) {
+            EXPECT_EQ(countWithStall(atMs * nanosecondsPerMillisecond,
+                                     lengthMs * nanosecondsPerMillisecond),
+                      undisturbed)
+                << "a stall of " << lengthMs << " ms at " << atMs << " ms";
+        }
+    }
+}
+
+TEST(Calibration, ALongerStallMovesTheClockOnAndShortensTheCount) {
+    const float undisturbed = countWithStall(0, 0);
+    for (const Nanoseconds atMs : {600, 1'000, 1'400}) {
+        const float count =
+            countWithStall(atMs * nanosecondsPerMillisecond, 2'500 * nanosecondsPerMillisecond);
+        EXPECT_LT(count, undisturbed) << "a stall of 2.5 s at " << atMs << " ms";
+        EXPECT_NEAR(count, undisturbed * (atMs - 500) / 1'000.0, undisturbed / 50)
+            << "the passes before the stall, at " << atMs << " ms";
+    }
+}
+
 TEST(StartUp, SeedsTheRandomNumbersFromTheClockText) {
     struct Case {
         int hours, minutes, seconds;

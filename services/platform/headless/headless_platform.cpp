@@ -21,7 +21,8 @@ struct Platform::State {
     Nanoseconds now = 0;
     Nanoseconds startTimeOfDay = 0;
 
-    std::vector<ScriptedEvent> script;  // kept in order of time, stable for equal times
+    std::vector<ScriptedEvent> script;    // kept in order of time, stable for equal times
+    std::vector<headless::Stall> stalls;  // still to come, in any order
     std::size_t nextScripted = 0;
     // From this time on every program that reads input finds its window closed.
     std::optional<Nanoseconds> runEnd;
@@ -84,7 +85,14 @@ void Platform::sleepUntil(Nanoseconds deadline, WakeOn wake) {
     if (wake == WakeOn::DeadlineOrInput && state.runEnd) {
         until = std::min(until, std::max(state.now, *state.runEnd));
     }
-    state.now = std::max(state.now, until);
+    const Nanoseconds woke = std::max(state.now, until);
+    const auto passed = [&](const headless::Stall& stall) { return stall.at <= woke; };
+    Nanoseconds stalled = 0;
+    for (const headless::Stall& stall : state.stalls) {
+        stalled += passed(stall) ? stall.length : 0;
+    }
+    std::erase_if(state.stalls, passed);
+    state.now = woke + stalled;
 }
 
 bool Platform::nextEvent(InputEvent& event) {
@@ -174,6 +182,10 @@ void scriptKey(Platform& platform, Nanoseconds at, KeyPress key) {
 
 void scriptWindowClose(Platform& platform, Nanoseconds at) {
     script(platform, at, {InputKind::WindowClosed, {}});
+}
+
+void stallAt(Platform& platform, Nanoseconds at, Nanoseconds length) {
+    platform.state().stalls.push_back({at, length});
 }
 
 void endRunAt(Platform& platform, Nanoseconds at) {

@@ -25,12 +25,21 @@ struct Silence {
     Nanoseconds from = 0;
 };
 
+struct Stall {
+    Nanoseconds at = 0;
+    Nanoseconds length = 0;
+};
+
 // Input events happen at their virtual time, in the order scripted.
 void scriptKey(Platform& platform, Nanoseconds at, KeyPress key);
 void scriptWindowClose(Platform& platform, Nanoseconds at);
 // From `at` on, every program that reads input finds its window closed: a program that runs
 // another ends after it, as a whole run ends at once.
 void endRunAt(Platform& platform, Nanoseconds at);
+
+// The host stops for `length` when its clock reaches `at` (a cold disk, a busy machine): the
+// sleep that passes `at` ends that much later.
+void stallAt(Platform& platform, Nanoseconds at, Nanoseconds length);
 
 // By default only the last frame is kept; tests that look at a sequence keep them all, and
 // benchmarks that measure the machine's own work keep none (presents are only counted).
