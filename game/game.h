@@ -79,6 +79,13 @@ class Game {
 };
 
 // The whole game on `platform`: a fresh machine, the program, the orderly end; its exit status.
+// The name the game's part of a run's recording goes under.
+inline constexpr std::string_view programName = "game";
+
+// The whole program on `machine`: the game's steps, the checks its run's recording keeps (the
+// calibration count and the final score), the orderly end; its exit status.
+int playGame(Machine& machine, Game& game);
+
 int runGame(Platform& platform);
 
 }  // namespace pinwheel::game

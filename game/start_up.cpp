@@ -70,11 +70,21 @@ void Game::seedFromClock() {
     machine_.seedRandom(seconds + hours / (secondsAgain + 1));
 }
 
+int playGame(Machine& machine, Game& game) {
+    return runProgram(
+        machine, [&] { game.play(); },
+        [&] {
+            machine.noteCheck("calibration",
+                              static_cast<std::int64_t>(game.state.calibrationCount));
+            machine.noteCheck("score", static_cast<std::int64_t>(game.state.score));
+        });
+}
+
 int runGame(Platform& platform) {
-    Machine machine(platform);
+    Machine machine(platform, programName);
     // The record holds the game's pictures (some 50 KB): it lives off the stack.
     auto game = std::make_unique<Game>(machine);
-    return runProgram(machine, [&] { game->play(); });
+    return playGame(machine, *game);
 }
 
 }  // namespace pinwheel::game

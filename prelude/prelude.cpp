@@ -19,7 +19,7 @@ void playPrelude(Machine& machine) {
 }
 
 int runPrelude(Platform& platform) {
-    Machine machine(platform);
+    Machine machine(platform, programName);
     return runProgram(machine, [&] { playPrelude(machine); });
 }
 

@@ -7,6 +7,9 @@
 
 namespace pinwheel::prelude {
 
+// The name the logo program's part of a run's recording goes under.
+inline constexpr std::string_view programName = "prelude";
+
 // The program's steps, in order, on a machine of its own.
 void playPrelude(Machine& machine);
 

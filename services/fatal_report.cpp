@@ -52,6 +52,7 @@ int Machine::finish(EndKind kind) {
     if (surface_.changed && surface_.mode == DisplayMode::Graphics) {
         present();  // the last picture is shown (and recorded) as the program leaves it
     }
+    tape_.end(status, sinceStart());
     platform_.releaseDisplay();
     return status;
 }

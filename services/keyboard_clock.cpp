@@ -68,7 +68,7 @@ void Machine::waitKeyOrTime(std::int32_t seconds, Caller caller) {
     const double ticksOfDay = std::floor(static_cast<double>(timeOfDay()) / clockTickNanoseconds);
     const double lastTick = ticksOfDay + static_cast<double>(waitTicks(seconds));
     const auto deadline = static_cast<Nanoseconds>(std::ceil(lastTick * clockTickNanoseconds)) -
-                          platform_.timeOfDayAtStart();
+                          tape_.timeOfDay() + startTime_;
     idleUntil(deadline, WakeOn::DeadlineOrInput);
 }
 

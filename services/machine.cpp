@@ -4,11 +4,13 @@
 
 namespace pinwheel {
 
-Machine::Machine(Platform& platform)
+Machine::Machine(Platform& platform, std::string_view program)
     : platform_(platform),
       keys_(platform.keyBuffer()),
+      emulatedTime_(platform.now()),
+      startTime_(emulatedTime_),
+      tape_(platform.runRecording(), program, platform.timeOfDayAtStart() + startTime_),
       refreshInterval_(platform.refreshInterval()) {
-    emulatedTime_ = platform_.now();
     nextSync_ = emulatedTime_;
     lastPresent_ = emulatedTime_ - refreshInterval_;  // the first change shows at once
 }

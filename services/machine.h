@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "fatal_error.h"
 #include "flood_fill.h"
+#include "input_tape.h"
 #include "numbers.h"
 #include "operation_costs.h"
 #include "platform/platform.h"
@@ -60,7 +62,8 @@ struct LineItem {
 
 class Machine {
   public:
-    explicit Machine(Platform& platform);
+    // A machine for the program `program` (the name its part of a run's recording goes under).
+    explicit Machine(Platform& platform, std::string_view program = "program");
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
@@ -137,6 +140,10 @@ class Machine {
 
     // The fatal error report: the message and place, "Hit any key to return to system", a key.
     void reportFatalError(const FatalError& error);
+    // A value of the program's that a replay of its run must find again (the game's final
+    // score), written into the run's recording, or compared with it in a replay.
+    void noteCheck(std::string_view name, std::int64_t value) { tape_.check(name, value); }
+
     // The error the report was given, once there has been one.
     const std::optional<FatalError>& reportedError() const { return reportedError_; }
     // Files closed (kept, or abandoned after a fatal error), display given back; the exit status.
@@ -193,16 +200,38 @@ class Machine {
     // The host's clock as the emulated one is compared with it: the platform's, less the stalls
     // taken up; and a moment of the emulated clock as a deadline on the platform's.
     Nanoseconds hostTime() { return platform_.now() - hostOffset_; }
-    Nanoseconds hostDeadline(Nanoseconds emulated) const { return emulated + hostOffset_; }
+    Nanoseconds hostDeadline(Nanoseconds emulated) const {
+        const bool beyond =
+            hostOffset_ > 0 && emulated > std::numeric_limits<Nanoseconds>::max() - hostOffset_;
+        return beyond ? std::numeric_limits<Nanoseconds>::max() : emulated + hostOffset_;
+    }
     // Lets the emulated clock reach `deadline`, sleeping meanwhile; with WakeOn::DeadlineOrInput
     // it returns at the first key that goes down. Answers whether a key ended it.
     bool idleUntil(Nanoseconds deadline, WakeOn wake);
+    bool idleInRealTime(Nanoseconds deadline, WakeOn wake);
+    bool idleAtOnce(Nanoseconds deadline, WakeOn wake);
+    // A new input point of the run's recording; a replay at once that has come to the end of
+    // the recording goes on live from there.
+    void enterInputPoint();
+    void goLive();
+    ChildStart runLiveChild(std::string_view name);
+    ChildStart replayChildProgram(std::string_view name);
+    // The time since the machine's start, as the run's recording counts it.
+    Nanoseconds sinceStart() const { return emulatedTime_ - startTime_; }
     // Waits for the next key that goes down (keys already waiting do not count).
     void waitForKeyPress();
     // The same, but where no key can ever come (no window, no terminal) the program ends.
     void waitForKeyPressOrEnd();
-    // Moves waiting input into the key buffer; answers whether a key went down.
-    bool pumpEvents();
+    // Moves waiting input into the key buffer, a key's moment being `moment` (a replay: the
+    // recording's input at this point); answers the moment of the first key that went down.
+    std::optional<Nanoseconds> pumpEvents(Nanoseconds moment);
+    std::optional<Nanoseconds> pumpLiveEvents(Nanoseconds moment);
+    std::optional<Nanoseconds> pumpReplayedEvents(Nanoseconds moment);
+    // While a replay runs, only the window's close comes from outside, and Esc, which stops a
+    // replay that is watched.
+    void takeLiveEventsWhileReplaying();
+    // Whether this machine shows, sounds and sleeps (not while a replay runs at once).
+    bool inRealTime() const { return !tape_.replayingAtOnce(); }
     void presentIfDue(Nanoseconds realTime);
     void present();
     Nanoseconds timeOfDay() const;
@@ -261,6 +290,8 @@ class Machine {
     TextChannels channels_;
 
     Nanoseconds emulatedTime_ = 0;
+    Nanoseconds startTime_ = 0;  // the emulated clock at the machine's start
+    InputTape tape_;
     Nanoseconds nextSync_ = 0;
     Nanoseconds hostOffset_ = 0;  // the host's stalls taken up, which never passed for the machine
     Nanoseconds lastLag_ = 0;     // how far the emulated clock was behind at the last comparison

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "machine.h"
 
@@ -35,15 +36,26 @@ constexpr Nanoseconds keyAnswerWindow = 4 * nanosecondsPerMillisecond;
 }  // namespace
 
 void Machine::synchronise() {
-    pumpEvents();
-    presentIfDue(platform_.now());
-    const Nanoseconds lag = hostTime() - emulatedTime_;
-    if (-lag > shortestSleep) {
-        platform_.sleepUntil(hostDeadline(emulatedTime_), WakeOn::Deadline);
-        lastLag_ = 0;
-    } else {
-        keepUpWithHost(lag);
+    enterInputPoint();
+    pumpEvents(emulatedTime_);
+    if (tape_.replaying()) {
+        if (const std::optional<Nanoseconds> to = tape_.replayedClockMove()) {
+            emulatedTime_ = startTime_ + *to;
+        }
     }
+    if (inRealTime()) {
+        presentIfDue(platform_.now());
+        const Nanoseconds lag = hostTime() - emulatedTime_;
+        if (-lag > shortestSleep) {
+            platform_.sleepUntil(hostDeadline(emulatedTime_), WakeOn::Deadline);
+            lastLag_ = 0;
+        } else if (tape_.replaying()) {
+            hostOffset_ += std::max<Nanoseconds>(lag, 0);  // its clock moves only as recorded
+        } else {
+            keepUpWithHost(lag);
+        }
+    }
+    tape_.progress(sinceStart());
     nextSync_ = emulatedTime_ + syncInterval;
 }
 
@@ -55,19 +67,30 @@ void Machine::keepUpWithHost(Nanoseconds lag) {
     }
     if (lag > catchUpLimit) {
         emulatedTime_ += lag;
+        tape_.clockMove(sinceStart());
         lag = 0;
     }
     lastLag_ = std::max<Nanoseconds>(lag, 0);
 }
 
 bool Machine::idleUntil(Nanoseconds deadline, WakeOn wake) {
-    bool keyWentDown = false;
+    enterInputPoint();
+    const bool keyEnded =
+        inRealTime() ? idleInRealTime(deadline, wake) : idleAtOnce(deadline, wake);
+    nextSync_ = emulatedTime_ + syncInterval;
+    return keyEnded;
+}
+
+bool Machine::idleInRealTime(Nanoseconds deadline, WakeOn wake) {
+    std::optional<Nanoseconds> firstKey;
     for (;;) {
-        keyWentDown = pumpEvents() || keyWentDown;
         const Nanoseconds real = hostTime();
-        if (keyWentDown && wake == WakeOn::DeadlineOrInput) {
-            emulatedTime_ = std::max(emulatedTime_, std::min(real, deadline));
-            nextSync_ = emulatedTime_ + syncInterval;
+        // The emulated clock runs with the host's while the machine waits.
+        const Nanoseconds moment = std::max(emulatedTime_, std::min(real, deadline));
+        const std::optional<Nanoseconds> key = pumpEvents(moment);
+        firstKey = firstKey ? firstKey : key;
+        if (firstKey && wake == WakeOn::DeadlineOrInput) {
+            emulatedTime_ = std::max(emulatedTime_, *firstKey);
             return true;
         }
         if (real >= deadline) {
@@ -76,6 +99,10 @@ bool Machine::idleUntil(Nanoseconds deadline, WakeOn wake) {
         const Nanoseconds platformNow = platform_.now();
         presentIfDue(platformNow);
         Nanoseconds until = std::min(hostDeadline(deadline), platformNow + inputPollInterval);
+        if (const std::optional<Nanoseconds> key = tape_.nextReplayedKeyAt();
+            key && wake == WakeOn::DeadlineOrInput) {
+            until = std::min(until, hostDeadline(startTime_ + *key));  // as the key woke it
+        }
         if (surface_.changed) {
             until = std::min(until, std::max(platformNow, lastPresent_ + refreshInterval_));
             if (keyPressedAt_ >= 0) {
@@ -87,7 +114,6 @@ bool Machine::idleUntil(Nanoseconds deadline, WakeOn wake) {
         platform_.sleepUntil(until, wake);
     }
     emulatedTime_ = std::max(emulatedTime_, deadline);
-    nextSync_ = emulatedTime_ + syncInterval;
     return false;
 }
 
@@ -103,23 +129,31 @@ void Machine::waitForKeyPressOrEnd() {
     waitForKeyPress();
 }
 
-bool Machine::pumpEvents() {
-    bool keyWentDown = false;
+std::optional<Nanoseconds> Machine::pumpEvents(Nanoseconds moment) {
+    const std::optional<Nanoseconds> firstKey =
+        tape_.replaying() ? pumpReplayedEvents(moment) : pumpLiveEvents(moment);
+    if (firstKey) {
+        keyPressedAt_ = platform_.now();
+    }
+    return firstKey;
+}
+
+std::optional<Nanoseconds> Machine::pumpLiveEvents(Nanoseconds moment) {
+    std::optional<Nanoseconds> firstKey;
     InputEvent event;
     while (platform_.nextEvent(event)) {
         switch (event.kind) {
             case InputKind::Key:
                 keys_.push(event.key);
-                if (!keyWentDown) {
-                    keyPressedAt_ = platform_.now();
-                }
-                keyWentDown = true;
+                tape_.keyDown(moment - startTime_, event.key);
+                firstKey = firstKey.value_or(moment);
                 break;
             case InputKind::WindowClosed:
+                tape_.windowClosed(moment - startTime_);
                 throw ProgramEnd{0};
         }
     }
-    return keyWentDown;
+    return firstKey;
 }
 
 // At most once a refresh; and, with the answer to a key, each millisecond for a few.
@@ -138,6 +172,9 @@ void Machine::presentIfDue(Nanoseconds realTime) {
 
 void Machine::present() {
     surface_.changed = false;
+    if (!inRealTime()) {
+        return;
+    }
     if (surface_.mode == DisplayMode::Graphics) {
         platform_.present({surfaceWidth, surfaceHeight, surface_.pixels, surface_.palette});
         return;
@@ -148,7 +185,7 @@ void Machine::present() {
 }
 
 Nanoseconds Machine::timeOfDay() const {
-    return platform_.timeOfDayAtStart() + emulatedTime_;
+    return tape_.timeOfDay() + sinceStart();
 }
 
 }  // namespace pinwheel

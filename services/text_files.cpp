@@ -334,6 +334,17 @@ ByteSource& TextChannels::readingSource(int channel) {
     return reading.source;
 }
 
+std::string_view TextChannels::readBytes(int channel) {
+    const Channel& reading = channelAt(channel);
+    return {reinterpret_cast<const char*>(reading.bytes.data()), reading.bytes.size()};
+}
+
+void TextChannels::replaceReadBytes(int channel, std::string_view bytes) {
+    Channel& reading = channelAt(channel);
+    reading.bytes.assign(bytes.begin(), bytes.end());
+    reading.source = ByteSource(std::span<const std::uint8_t>(reading.bytes));
+}
+
 void TextChannels::write(int channel, std::string_view bytes) {
     Channel& writing = channelAt(channel);
     switch (writing.state) {

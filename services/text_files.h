@@ -46,6 +46,10 @@ class TextChannels {
     void open(std::string_view fileName, int channel, FileMode mode);
     // The unread data of a channel open for reading.
     ByteSource& readingSource(int channel);
+    // All the bytes of a channel just opened for reading, and what it reads instead (a replay
+    // reads what the file held when the run was recorded).
+    std::string_view readBytes(int channel);
+    void replaceReadBytes(int channel, std::string_view bytes);
     // Appends bytes to a channel open for writing.
     void write(int channel, std::string_view bytes);
     // Releases the channel; a written file then replaces the old one. A closed channel stays so.

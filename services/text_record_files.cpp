@@ -57,6 +57,17 @@ void Machine::openTextFile(std::string_view fileName, int channel, FileMode mode
     } catch (const ChannelError& error) {
         fail(error.message);
     }
+    if (mode != FileMode::Reading) {
+        return;
+    }
+    // What a file held is input from outside: a replay reads what the recorded run read.
+    if (tape_.replaying()) {
+        if (const std::optional<std::string> bytes = tape_.replayedFile(fileName)) {
+            channels_.replaceReadBytes(channel, *bytes);
+        }
+    } else {
+        tape_.fileRead(fileName, channels_.readBytes(channel));
+    }
 }
 
 float Machine::readNumber(int channel, Caller caller) {

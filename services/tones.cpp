@@ -31,7 +31,9 @@ void Machine::playTone(int frequencyHz, float clockTicks, Caller caller) {
         fail(ErrorMessage::IllegalFunctionCall);
     }
     if (clockTicks == 0.0f) {
-        platform_.silenceTones(hostDeadline(emulatedTime_));
+        if (inRealTime()) {
+            platform_.silenceTones(hostDeadline(emulatedTime_));
+        }
         lastToneEnd_ = emulatedTime_;
         return;
     }
@@ -56,9 +58,11 @@ void Machine::playTone(int frequencyHz, float clockTicks, Caller caller) {
         tone.speakerHz = static_cast<double>(speakerDividend) / static_cast<double>(divider);
     }
     lastToneEnd_ = tone.end;
-    tone.start = hostDeadline(tone.start);
-    tone.end = hostDeadline(tone.end);
-    platform_.scheduleTone(tone);
+    if (inRealTime()) {
+        tone.start = hostDeadline(tone.start);
+        tone.end = hostDeadline(tone.end);
+        platform_.scheduleTone(tone);
+    }
 }
 
 }  // namespace pinwheel

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/frame_conversion.h"
+#include "platform/key_text.h"
 #include "platform/sdl/child_process.h"
 #include "platform/sdl/frame_scaler.h"
 #include "platform/sdl/present_path.h"
@@ -559,13 +560,13 @@ TEST(ChildHandover, KeysCrossAsTextInOrder) {
     const KeyBuffer keys = bufferOf({{27, 0}, {0, 72}, {' ', 0}, {255, 255}});
     const std::string text = formatKeys(keys);
     EXPECT_EQ(text, "27.0 0.72 32.0 255.255");
-    EXPECT_EQ(keysOf(parseKeys(text)), keysOf(keys));
-    EXPECT_TRUE(parseKeys("").empty());
+    EXPECT_EQ(keysOf(*parseKeys(text)), keysOf(keys));
+    EXPECT_TRUE(parseKeys("")->empty());
 }
 
 TEST(ChildHandover, AKeyListThatIsNotSoundReadsAsNoKeys) {
     for (const std::string_view text : {"27", "27.", "27.0.1", "256.0", "-1.0", "a.b", "27.0x"}) {
-        EXPECT_TRUE(parseKeys(text).empty()) << text;
+        EXPECT_EQ(parseKeys(text), std::nullopt) << text;
     }
 }
 
@@ -574,7 +575,7 @@ TEST(ChildHandover, AFullBufferCrossesWholeAndMoreKeysAreDropped) {
     for (int code = 1; code <= 16; ++code) {
         text += std::to_string(code) + ".0 ";
     }
-    const std::vector<KeyPress> keys = keysOf(parseKeys(text));
+    const std::vector<KeyPress> keys = keysOf(*parseKeys(text));
     ASSERT_EQ(keys.size(), KeyBuffer::capacity);
     EXPECT_EQ(keys.front(), (KeyPress{1, 0}));
     EXPECT_EQ(keys.back(), (KeyPress{15, 0}));

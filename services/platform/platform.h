@@ -60,6 +60,10 @@ enum class WakeOn {
 
 class Platform;
 
+namespace recording {
+struct RunRecording;
+}
+
 // A program that runs inside this process when another program starts it, where no child
 // process is started (the headless runner, the web page): its name and its entry, which runs it
 // on the same platform and answers its exit status.
@@ -83,6 +87,9 @@ struct PlatformOptions {
     // The programs a child start runs in this process (headless and web; the SDL platform
     // starts child processes instead).
     std::span<const EmbeddedProgram> embeddedPrograms = {};
+    // Headless and web: where the run is recorded and what it replays (the SDL platform finds
+    // them in its environment). None: neither.
+    recording::RunRecording* recording = nullptr;
 };
 
 class Platform {
@@ -128,6 +135,10 @@ class Platform {
     // one that started it, in order. The SDL platform hands them across with the child start;
     // the others run both programs on this one platform and so on this one buffer.
     KeyBuffer& keyBuffer() { return keys_; }
+
+    // Where this run is recorded and what it replays, for every machine that runs on this
+    // platform; none for a run that is neither recorded nor replayed.
+    recording::RunRecording* runRecording();
 
     // Each implementation's own state; its extra controls (headless_platform.h) reach it here.
     struct State;

@@ -1,6 +1,7 @@
 // headless: runs the game or the logo program on the headless platform, in the current
 // directory, with a virtual clock and scripted keys, and writes what it showed and sounded.
 
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "platform/headless/headless_platform.h"
 #include "prelude.h"
 #include "program_entry.h"
+#include "recording_files.h"
 #include "run_records.h"
 #include "runner_options.h"
 
@@ -18,13 +20,15 @@ namespace pinwheel::runner {
 namespace {
 
 constexpr int usageStatus = 2;
+// A replay that went another way than its recording (what it met is said on stderr).
+constexpr int replayDisagreedStatus = 3;
 constexpr Nanoseconds defaultRunAfterLastKey = 60 * nanosecondsPerSecond;
 
 // Each program that ends during the run leaves its record here.
 std::vector<ProgramRecord> programRecords;
 
 ProgramRecord recordOf(std::string name, const Machine& machine, int status) {
-    ProgramRecord record{std::move(name), status, std::nullopt, {}};
+    ProgramRecord record{std::move(name), status, std::nullopt, {}, std::nullopt};
     if (machine.reportedError()) {
         record.fatalMessage = std::string(messageText(machine.reportedError()->message()));
     }
@@ -35,17 +39,18 @@ ProgramRecord recordOf(std::string name, const Machine& machine, int status) {
 }
 
 int runPreludeRecorded(Platform& platform) {
-    Machine machine(platform);
+    Machine machine(platform, prelude::programName);
     const int status = runProgram(machine, [&] { prelude::playPrelude(machine); });
     programRecords.push_back(recordOf("prelude", machine, status));
     return status;
 }
 
 int runGameRecorded(Platform& platform) {
-    Machine machine(platform);
+    Machine machine(platform, game::programName);
     auto game = std::make_unique<game::Game>(machine);
-    const int status = runProgram(machine, [&] { game->play(); });
+    const int status = game::playGame(machine, *game);
     programRecords.push_back(recordOf("game", machine, status));
+    programRecords.back().score = static_cast<std::int64_t>(game->state.score);
     return status;
 }
 
@@ -109,16 +114,59 @@ bool writeOutputs(Platform& platform, const RunnerOptions& options, bool cutOff)
     return written;
 }
 
+// The run's recordings: the one it replays, read and checked before anything is written, and
+// the one it writes.
+struct RunRecordings {
+    std::optional<recording::RecordingPlayer> player;
+    std::optional<recording::RecordingWriter> writer;
+    recording::RunRecording run;
+
+    explicit RunRecordings(const RunnerOptions& options) {
+        std::string started = "headless " + clockText(options.startTimeOfDay);
+        if (!options.replayFile.empty()) {
+            player.emplace(
+                loadRecording(options.replayFile, options.resume),
+                options.resume ? recording::ReplayPace::AtOnce : recording::ReplayPace::AsRecorded);
+            started = player->recording().started;
+            run.player = &*player;
+        }
+        if (!options.recordFile.empty()) {
+            writer.emplace(createRecordingFile(options.recordFile, started));
+            run.writer = &*writer;
+        }
+    }
+    recording::RunRecording* forPlatform() {
+        return run.player != nullptr || run.writer != nullptr ? &run : nullptr;
+    }
+    // Where a replay of the whole run ends by itself; none for a live run.
+    std::optional<Nanoseconds> replayEnd() const {
+        if (!player || run.player->pace() != recording::ReplayPace::AsRecorded) {
+            return std::nullopt;
+        }
+        return player->recording().programs.front().end->at;
+    }
+    static std::string clockText(Nanoseconds timeOfDay) {
+        const long long hundredths = timeOfDay / (10 * nanosecondsPerMillisecond);
+        char text[48];
+        std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%02lld", hundredths / 360'000,
+                      hundredths / 6'000 % 60, hundredths / 100 % 60, hundredths % 100);
+        return text;
+    }
+};
+
 int run(const RunnerOptions& options) {
+    RunRecordings recordings(options);
     PlatformOptions platformOptions;
     platformOptions.startTimeOfDay = options.startTimeOfDay;
     if (options.prelude) {
         platformOptions.embeddedPrograms = embeddedPrelude;
     }
+    platformOptions.recording = recordings.forPlatform();
     Platform platform(platformOptions);
     const Nanoseconds lastKey =
         options.keysFile.empty() ? 0 : scriptKeys(platform, options.keysFile);
-    const Nanoseconds until = options.until.value_or(lastKey + defaultRunAfterLastKey);
+    const Nanoseconds until =
+        options.until.value_or(recordings.replayEnd().value_or(lastKey) + defaultRunAfterLastKey);
     headless::endRunAt(platform, until);
     for (const auto* moments : {&options.shots, &options.dumps}) {
         for (const Moment& moment : *moments) {
@@ -133,6 +181,13 @@ int run(const RunnerOptions& options) {
     const bool cutOff = platform.now() >= until;
     if (!writeOutputs(platform, options, cutOff)) {
         return usageStatus;
+    }
+    if (recordings.player && !recordings.player->disagreements().empty()) {
+        for (const std::string& disagreement : recordings.player->disagreements()) {
+            std::cerr << "headless: the replay went another way than " << options.replayFile << ", "
+                      << disagreement << '\n';
+        }
+        return replayDisagreedStatus;
     }
     return status;
 }
@@ -152,6 +207,9 @@ int main(int argc, char** argv) {
         return run(options);
     } catch (const UsageError& error) {
         std::cerr << "headless: " << error.what() << " (headless --help tells the options)\n";
+        return usageStatus;
+    } catch (const RecordingRefused& refused) {
+        std::cerr << "headless: " << refused.what() << '\n';
         return usageStatus;
     }
 }

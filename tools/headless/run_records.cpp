@@ -25,6 +25,9 @@ void writeProgram(std::ostream& out, const ProgramRecord& program, std::string_v
     out << indent
         << "\"fatal\": " << (program.fatalMessage ? jsonString(*program.fatalMessage) : "null")
         << ",\n";
+    if (program.score) {
+        out << indent << "\"score\": " << *program.score << ",\n";
+    }
     out << indent << "\"calls\": {";
     const char* separator = "";
     for (std::size_t index = 0; index < operationCount; ++index) {

@@ -19,6 +19,7 @@ struct ProgramRecord {
     int exitStatus = 0;
     std::optional<std::string> fatalMessage;
     std::array<std::uint64_t, operationCount> calls{};
+    std::optional<std::int64_t> score;  // the game's, as it ended
 };
 
 // Each answers whether the file could be written.

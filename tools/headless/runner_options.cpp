@@ -61,12 +61,34 @@ Moment moment(std::string_view text, const std::string& option) {
 
 bool takesValue(std::string_view option) {
     for (const std::string_view known :
-         {"--clock", "--keys", "--until", "--shot", "--dump", "--tones", "--report"}) {
+         {"--clock", "--keys", "--until", "--shot", "--dump", "--tones", "--report", "--record",
+          "--replay", "--resume"}) {
         if (option == known) {
             return true;
         }
     }
     return false;
+}
+
+// The recording holds the start time, the keys (but for what comes live after a resume) and
+// whether the logo program ran.
+void refuseWhatAReplayDecides(const RunnerOptions& options, const std::vector<std::string>& given) {
+    if (options.replayFile.empty()) {
+        return;
+    }
+    const std::string how = options.resume ? "--resume" : "--replay";
+    if (options.program != Program::Game) {
+        throw UsageError(how + " is for the game, which records its logo program too");
+    }
+    for (const std::string& option : given) {
+        if (option == "--clock" || (option == "--keys" && !options.resume)) {
+            throw UsageError(option + " cannot go with " + how + ": the recording decides it");
+        }
+    }
+    if (!options.prelude) {
+        throw UsageError("--no-prelude cannot go with " + how +
+                         ": the recording says whether the logo program ran");
+    }
 }
 
 }  // namespace
@@ -76,6 +98,7 @@ RunnerOptions parseRunnerOptions(const std::vector<std::string>& arguments) {
         throw UsageError("no program named (game or prelude)");
     }
     RunnerOptions options;
+    std::vector<std::string> given;
     if (arguments[0] == "game") {
         options.program = Program::Game;
     } else if (arguments[0] == "prelude") {
@@ -113,8 +136,18 @@ RunnerOptions parseRunnerOptions(const std::vector<std::string>& arguments) {
             options.tonesFile = value;
         } else if (option == "--report") {
             options.reportFile = value;
+        } else if (option == "--record") {
+            options.recordFile = value;
+        } else if (option == "--replay" || option == "--resume") {
+            if (!options.replayFile.empty()) {
+                throw UsageError("one recording at a time (--replay or --resume)");
+            }
+            options.replayFile = value;
+            options.resume = option == "--resume";
         }
+        given.push_back(option);
     }
+    refuseWhatAReplayDecides(options, given);
     return options;
 }
 

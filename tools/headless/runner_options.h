@@ -13,6 +13,10 @@
 //     --report FILE          JSON: exit status, virtual milliseconds, fatal message or null, and
 //                            how often each service operation was called
 //     --no-prelude           game only: start no logo program
+//     --record FILE          write the run's recording
+//     --replay FILE          game only: replay a recording (its start time, keys and files)
+//     --resume FILE          game only: replay a recording at once, then go on live with
+//                            --keys, whose times count from there
 
 #include <optional>
 #include <stdexcept>
@@ -41,6 +45,9 @@ struct RunnerOptions {
     std::string tonesFile;
     std::string reportFile;
     bool prelude = true;
+    std::string recordFile;
+    std::string replayFile;  // with `resume`, replayed at once and then on live
+    bool resume = false;
 };
 
 // A command line that cannot be run; what() says what is wrong with it, in one line.
@@ -53,6 +60,7 @@ RunnerOptions parseRunnerOptions(const std::vector<std::string>& arguments);
 
 inline constexpr const char* runnerUsage =
     "usage: headless game|prelude [--clock HH:MM:SS.cc] [--keys FILE] [--until MS] "
-    "[--shot MS:FILE.png] [--dump MS:FILE] [--tones FILE] [--report FILE] [--no-prelude]";
+    "[--shot MS:FILE.png] [--dump MS:FILE] [--tones FILE] [--report FILE] [--no-prelude] "
+    "[--record FILE] [--replay FILE | --resume FILE]";
 
 }  // namespace pinwheel::runner

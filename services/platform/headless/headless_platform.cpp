@@ -41,6 +41,7 @@ struct Platform::State {
     std::string console;
     bool displayReleased = false;
     std::span<const EmbeddedProgram> embeddedPrograms;
+    recording::RunRecording* recording = nullptr;
 
     void answerRequestsBefore(Nanoseconds time) {
         auto due = [&](Nanoseconds at) { return at < time; };
@@ -61,6 +62,7 @@ constexpr std::size_t largestFrameBytes = 640 * 200;  // the text console
 Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<State>()) {
     state_->startTimeOfDay = options.startTimeOfDay;
     state_->embeddedPrograms = options.embeddedPrograms;
+    state_->recording = options.recording;
     state_->tones.reserve(recordedTonesReserved);
     state_->silences.reserve(recordedTonesReserved);
     state_->last.pixels.reserve(largestFrameBytes);
@@ -151,6 +153,10 @@ ChildStart Platform::runChildProgram(std::string_view name) {
     }
     state_->displayReleased = false;  // the child gave the display back, not this program
     return ChildStart::Ran;
+}
+
+recording::RunRecording* Platform::runRecording() {
+    return state_->recording;
 }
 
 bool Platform::canReadKeys() {

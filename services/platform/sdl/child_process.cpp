@@ -20,6 +20,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/key_text.h"
+
 extern char** environ;
 
 namespace pinwheel::sdl {
@@ -181,15 +183,6 @@ bool readCoordinate(std::string_view& text, int& value) {
     return readInt(text, value, -largestCoordinate, largestCoordinate);
 }
 
-bool readByte(std::string_view& text, std::uint8_t& value) {
-    int number = 0;
-    if (!readInt(text, number, 0, 255)) {
-        return false;
-    }
-    value = static_cast<std::uint8_t>(number);
-    return true;
-}
-
 // The lines of `text`, without their line ends.
 std::vector<std::string_view> linesOf(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -227,38 +220,6 @@ std::optional<WindowPlace> parseWindowPlace(std::string_view text) {
     return place;
 }
 
-std::string formatKeys(const KeyBuffer& keys) {
-    std::string text;
-    KeyBuffer copy = keys;
-    KeyPress key;
-    while (copy.pop(key)) {
-        if (!text.empty()) {
-            text += ' ';
-        }
-        text += std::to_string(key.character) + "." + std::to_string(key.scanCode);
-    }
-    return text;
-}
-
-KeyBuffer parseKeys(std::string_view text) {
-    KeyBuffer keys;
-    while (!text.empty()) {
-        KeyPress key;
-        if (!readByte(text, key.character) || text.empty() || text.front() != '.') {
-            return {};
-        }
-        text.remove_prefix(1);
-        if (!readByte(text, key.scanCode) || (!text.empty() && text.front() != ' ')) {
-            return {};
-        }
-        keys.push(key);
-        while (!text.empty() && text.front() == ' ') {
-            text.remove_prefix(1);
-        }
-    }
-    return keys;
-}
-
 std::string formatHandBack(const HandBack& handBack) {
     std::string text;
     if (handBack.place) {
@@ -274,7 +235,7 @@ HandBack parseHandBack(std::string_view text) {
         if (line.starts_with(placeTag)) {
             handBack.place = parseWindowPlace(line.substr(placeTag.size()));
         } else if (line.starts_with(keysTag)) {
-            handBack.keys = parseKeys(line.substr(keysTag.size()));
+            handBack.keys = parseKeys(line.substr(keysTag.size())).value_or(KeyBuffer{});
         }
     }
     return handBack;
@@ -347,7 +308,7 @@ ParentHandover takeParentHandover() {
         handover.place = parseWindowPlace(place);
     }
     if (const char* keys = std::getenv(keysVariable.data())) {
-        handover.keys = parseKeys(keys);
+        handover.keys = parseKeys(keys).value_or(KeyBuffer{});
     }
     if (const char* channelText = std::getenv(handBackVariable.data())) {
         int channel = -1;

@@ -33,11 +33,6 @@ struct WindowPlace {
 std::string formatWindowPlace(const WindowPlace& place);
 std::optional<WindowPlace> parseWindowPlace(std::string_view text);
 
-// The keys of a buffer as a line of text ("27.0 0.72": character and scan code), and back; a
-// line that is not a sound list reads as no keys at all.
-std::string formatKeys(const KeyBuffer& keys);
-KeyBuffer parseKeys(std::string_view text);
-
 // What a child hands back when it ends, as the lines of text it writes, and back. Lines that are
 // not sound are ignored.
 struct HandBack {

@@ -368,6 +368,10 @@ ChildStart Platform::runChildProgram(std::string_view name) {
     return run.start;
 }
 
+recording::RunRecording* Platform::runRecording() {
+    return nullptr;
+}
+
 bool Platform::canReadKeys() {
     const State& state = *state_;
     return !state.released && (state.window.isOpen() || state.terminal.usable());

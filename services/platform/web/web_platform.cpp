@@ -51,6 +51,7 @@ struct Platform::State {
     double originMs = emscripten_get_now();
     Nanoseconds startTimeOfDay = 0;
     std::span<const EmbeddedProgram> embeddedPrograms;
+    recording::RunRecording* recording = nullptr;
     KeyQueue<pendingKeyCapacity> keys;
     Nanoseconds lastYield = 0;
     bool released = false;
@@ -105,6 +106,7 @@ Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<Sta
     state.startTimeOfDay =
         static_cast<Nanoseconds>(pinwheel_web_time_of_day_ms() * nanosecondsPerMillisecond);
     state.embeddedPrograms = options.embeddedPrograms;
+    state.recording = options.recording;
     pinwheel_web_started(state.originMs);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &state, EM_TRUE, onKeyDown);
 }
@@ -203,6 +205,10 @@ ChildStart Platform::runChildProgram(std::string_view name) {
     }
     state_->released = false;  // the child gave the display back, not this program
     return ChildStart::Ran;
+}
+
+recording::RunRecording* Platform::runRecording() {
+    return state_->recording;
 }
 
 bool Platform::canReadKeys() {

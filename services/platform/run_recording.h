@@ -1,0 +1,65 @@
+#pragma once
+
+// A run's recording as its machines meet it: where they write what comes in from outside, and
+// the recording they replay instead of taking it from outside. The platform holds one for the
+// run (platform.h, Platform::runRecording); the format is recording_format.h's.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/recording_format.h"
+
+namespace pinwheel::recording {
+
+// A recording file written a line at a time, each line in one write, so that a kill loses at
+// most the line being written. A failure to write (a full disk) stops the recording, never the
+// run; it is said once on stderr.
+class RecordingWriter {
+  public:
+    // Takes over the open file descriptor.
+    explicit RecordingWriter(int descriptor) : descriptor_(descriptor) {}
+    ~RecordingWriter();
+    RecordingWriter(const RecordingWriter&) = delete;
+    RecordingWriter& operator=(const RecordingWriter&) = delete;
+
+    void write(std::string_view line);
+
+  private:
+    int descriptor_ = -1;
+};
+
+enum class ReplayPace {
+    AsRecorded,  // at the machine's own pace: the virtual clock headless, real time in a window
+    AtOnce,      // as fast as it can, showing and sounding nothing, then on live (a resumed run)
+};
+
+// The recording a run replays. Each program of the run takes the next tape of its name.
+class RecordingPlayer {
+  public:
+    RecordingPlayer(Recording recording, ReplayPace pace)
+        : recording_(std::move(recording)), pace_(pace) {}
+
+    // The next tape of that program, none when the recording holds no more.
+    const ProgramTape* takeTape(std::string_view program);
+    ReplayPace pace() const { return pace_; }
+    const Recording& recording() const { return recording_; }
+
+    // Where the replay went another way than the recording: a line each ("line 12: ...").
+    void disagree(int line, const std::string& what);
+    const std::vector<std::string>& disagreements() const { return disagreements_; }
+
+  private:
+    Recording recording_;
+    ReplayPace pace_;
+    std::size_t nextTape_ = 0;
+    std::vector<std::string> disagreements_;
+};
+
+// What the machines of a run find on their platform.
+struct RunRecording {
+    RecordingWriter* writer = nullptr;  // where the run is recorded; none: it is not
+    RecordingPlayer* player = nullptr;  // what the run replays; none: it is live
+};
+
+}  // namespace pinwheel::recording
