@@ -53,6 +53,7 @@ ChildStart Machine::replayChildProgram(std::string_view name) {
     }
     const recording::ChildEnd recorded = *tape_.childEndHere();
     if (tape_.replayingAtOnce()) {
+        tape_.passOverChild(name);
         keys_ = recorded.keys;
     } else if (recorded.start == ChildStart::Ran) {
         const ChildStart start = platform_.runChildProgram(name);

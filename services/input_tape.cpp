@@ -259,6 +259,23 @@ std::optional<std::string> InputTape::replayedFile(std::string_view name) {
     return bytes;
 }
 
+void InputTape::passOverChild(std::string_view program) {
+    const recording::ProgramTape* child = run_->player->takeTape(program);
+    if (child == nullptr || run_->writer == nullptr) {
+        return;
+    }
+    recording::writeBeginLine(line_, child->program, child->timeOfDay);
+    run_->writer->write(line_);
+    for (const recording::Entry& entry : child->entries) {
+        recording::writeEventLine(line_, entry.event, child->program);
+        run_->writer->write(line_);
+    }
+    if (child->end) {
+        recording::writeEndLine(line_, child->program, *child->end);
+        run_->writer->write(line_);
+    }
+}
+
 const recording::ChildEnd* InputTape::childEndHere() const {
     return nextAtPoint<recording::ChildEnd>();
 }

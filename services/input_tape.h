@@ -67,6 +67,9 @@ class InputTape {
     std::optional<std::string> replayedFile(std::string_view name);
     // How the child started at the current input point ended in the recording, if it did.
     const recording::ChildEnd* childEndHere() const;
+    // A replay at once does not run the child again: its part of the recording goes on into
+    // the new recording as it stands.
+    void passOverChild(std::string_view program);
 
     // Says where the replay went another way than the recording.
     void disagree(const std::string& what);

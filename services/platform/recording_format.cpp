@@ -348,6 +348,9 @@ std::variant<Recording, RecordingError> readRecording(std::string_view text) {
     Recording recording;
     Reader reader(recording);
     int number = 0;
+    if (!text.empty() && !text.starts_with(formatName)) {
+        return RecordingError{0, "not a recording of this game"};
+    }
     while (!text.empty()) {
         ++number;
         const std::size_t lineEnd = text.find('\n');
@@ -357,12 +360,9 @@ std::variant<Recording, RecordingError> readRecording(std::string_view text) {
         const std::string_view line = text.substr(0, lineEnd);
         text.remove_prefix(lineEnd + 1);
         if (number == 1) {
-            if (line.starts_with(formatName) && line != header()) {
+            if (line != header()) {
                 return RecordingError{0, "a recording of another version (\"" + std::string(line) +
                                              "\"; this game reads \"" + header() + "\")"};
-            }
-            if (line != header()) {
-                return RecordingError{0, "not a recording of this game"};
             }
             continue;
         }
