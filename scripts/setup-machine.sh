@@ -8,7 +8,7 @@ pinwheel_required_packages=(
 )
 # For the window tests under a virtual display, and for checking the installed desktop entry
 # (desktop-file-utils); without them those tests are skipped.
-pinwheel_optional_packages=(xvfb xdotool x11-apps imagemagick desktop-file-utils)
+pinwheel_optional_packages=(xvfb xdotool x11-apps imagemagick desktop-file-utils faketime)
 # For regenerating the glyphs (`ninja -C build regenerate-glyphs`), opted into with
 # PINWHEEL_REGENERATE_GLYPHS=1: the VGA BIOS images they are read from. Building and testing use
 # the committed table; with the package the glyph tests also check that table against it.

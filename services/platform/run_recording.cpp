@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
 
 namespace pinwheel::recording {
 
@@ -29,6 +32,48 @@ void RecordingWriter::write(std::string_view line) {
         }
         line.remove_prefix(static_cast<std::size_t>(written));
     }
+}
+
+namespace {
+
+std::optional<std::string> fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+std::variant<Recording, std::string> loadRecording(const std::string& path, RecordingUse use) {
+    const std::optional<std::string> text = fileText(path);
+    if (!text) {
+        return path + ": cannot be read: " + std::strerror(errno);
+    }
+    auto read = readRecording(*text);
+    if (const auto* error = std::get_if<RecordingError>(&read)) {
+        const std::string where = error->line > 0 ? ": line " + std::to_string(error->line) : "";
+        return path + where + ": " + error->message;
+    }
+    Recording recording = std::get<Recording>(std::move(read));
+    if (recording.programs.empty()) {
+        return path + ": no run began in it";
+    }
+    const ProgramTape& game = recording.programs.front();
+    if (game.program != "game") {
+        return path + ": a recording of \"" + game.program + "\", not of the game";
+    }
+    if (use == RecordingUse::Replay && recording.cutShort) {
+        return path + " is cut short after line " + std::to_string(recording.lines) +
+               ": the run did not end (resuming goes on with it)";
+    }
+    if (use == RecordingUse::Resume && game.end && !game.closed) {
+        return path + ": the game ended by itself; there is nothing to resume";
+    }
+    return recording;
 }
 
 const ProgramTape* RecordingPlayer::takeTape(std::string_view program) {

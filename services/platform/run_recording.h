@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/recording_format.h"
@@ -55,6 +56,14 @@ class RecordingPlayer {
     std::size_t nextTape_ = 0;
     std::vector<std::string> disagreements_;
 };
+
+// What a recording file is to be used for: replayed as it was, every program of it ended; or
+// resumed, the game not ended by itself.
+enum class RecordingUse { Replay, Resume };
+
+// The recording in the file at `path`, read whole and checked for that use; or why it cannot be
+// had, in one line that names the file (and the line where it goes wrong).
+std::variant<Recording, std::string> loadRecording(const std::string& path, RecordingUse use);
 
 // What the machines of a run find on their platform.
 struct RunRecording {

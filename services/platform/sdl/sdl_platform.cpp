@@ -19,6 +19,7 @@
 #include "platform/sdl/child_process.h"
 #include "platform/sdl/monotonic_clock.h"
 #include "platform/sdl/platform_log.h"
+#include "platform/sdl/run_recording_setup.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_window.h"
@@ -70,6 +71,7 @@ struct Platform::State {
     // What the program that started this one handed it: where to open the window, and where
     // to say where it was last.
     sdl::ParentHandover handover = sdl::takeParentHandover();
+    sdl::RunRecordingSetup recording;
     sdl::SdlWindow window;
     sdl::ToneSpeaker speaker{clock};
     sdl::TerminalInput terminal;
@@ -210,6 +212,7 @@ Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<Sta
         state.window.openAt(*state.handover.place);
     }
     keys_ = state.handover.keys;
+    state.recording.fromEnvironment();
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // Without a display the program still runs: console text goes to the terminal, keys come
@@ -369,7 +372,7 @@ ChildStart Platform::runChildProgram(std::string_view name) {
 }
 
 recording::RunRecording* Platform::runRecording() {
-    return nullptr;
+    return state_->recording.forMachines();
 }
 
 bool Platform::canReadKeys() {
