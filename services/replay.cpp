@@ -53,6 +53,7 @@ void Machine::takeLiveEventsWhileReplaying() {
                            (!tape_.replayingAtOnce() && event.key.character == keys::escape);
         if (stops) {
             tape_.stopReplay();
+            platform_.endRun();  // the game that started the logo program stops watching too
             throw ProgramEnd{0};
         }
     }

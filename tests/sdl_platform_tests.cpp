@@ -582,12 +582,14 @@ TEST(ChildHandover, AFullBufferCrossesWholeAndMoreKeysAreDropped) {
 }
 
 TEST(ChildHandover, TheHandBackCarriesThePlaceAndTheKeysUnread) {
-    const HandBack back{WindowPlace{10, 20, 800, 600, true}, bufferOf({{13, 0}, {0, 80}})};
+    const HandBack back{WindowPlace{10, 20, 800, 600, true}, bufferOf({{13, 0}, {0, 80}}), false};
     const HandBack read = parseHandBack(formatHandBack(back));
     EXPECT_EQ(read.place, back.place);
     EXPECT_EQ(keysOf(read.keys), keysOf(back.keys));
+    EXPECT_FALSE(read.runEnded);
+    EXPECT_TRUE(parseHandBack(formatHandBack({std::nullopt, {}, true})).runEnded);
 
-    const HandBack noWindow = parseHandBack(formatHandBack({std::nullopt, {}}));
+    const HandBack noWindow = parseHandBack(formatHandBack({std::nullopt, {}, false}));
     EXPECT_EQ(noWindow.place, std::nullopt);
     EXPECT_TRUE(noWindow.keys.empty());
     // Lines of other kinds, or spoilt ones, are passed over.

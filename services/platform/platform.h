@@ -130,6 +130,10 @@ class Platform {
     // Gives the display back (the window closes); called once at the program's end.
     void releaseDisplay();
 
+    // Ends the whole run: from now on every program of it that reads input finds its window
+    // closed, the one that started this one too (a watched replay stopped with Esc in the logo).
+    void endRun();
+
     // The key buffer of the machine the programs share, as one PC's keyboard: a program started
     // by another finds the keys that were waiting, and the keys it leaves unread go back to the
     // one that started it, in order. The SDL platform hands them across with the child start;

@@ -5,6 +5,8 @@
 #    runner, gives the same "hscore.sco" byte for byte, the same table on the screen and the
 #    same score in the report;
 #  - a game ended by Esc in a turn: the same last screen and score;
+#  - the Esc game's recording watched in the window (PINWHEEL_REPLAY): at the recorded pace,
+#    keys other than Esc doing nothing, nothing written; and Esc stops watching;
 #  - a game whose window is closed in its third turn, started again with PINWHEEL_RESUME: the
 #    board, the status line and the time bar as they were at the close, and the game goes on
 #    to its end.
@@ -222,6 +224,47 @@ replay esc --shot "$last_ms:last.png"
     fail "the replay's score is not the recorded one"
 grep -q '"cutOff": false' replay-esc/report.json || fail "the replay did not end by itself"
 echo "replayed: the same screen before Esc, score $(recorded_score "$recording")"
+
+echo "=== a recording watched in the window"
+# The game ended by Esc, watched: the logo and the turns as they were, keys other than Esc doing
+# nothing, and its end by the recorded Esc; nothing is recorded, no table written.
+esc_recording=$(recording_of esc)
+watch() {
+    local name=$1
+    rm -rf "watch-$name"
+    mkdir "watch-$name"
+    cp "$data"/* "watch-$name"/
+    game_err=$work/watch-$name.err
+    (
+        cd "watch-$name" || exit 1
+        ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" PINWHEEL_REPLAY="$work/$esc_recording" \
+            exec "$game" > "$work/watch-$name.out" 2> "$game_err"
+    ) &
+    game_pid=$!
+}
+watch whole-run
+started=$(date +%s)
+window=$(wait_for_window_other_than "" 20) || fail "the watched game's window did not appear"
+logo_window=$(wait_for_window_other_than "$window" 20) || fail "the watched logo did not appear"
+press "$logo_window" Right space Return
+back=$(wait_for_window_other_than "$logo_window" 30) || fail "the watched game's window did not come back"
+sleep 1
+press "$back" Left Left space
+wait_for_game 30 || fail "the watched game did not end by its recorded Esc"
+[ "$status" -eq 0 ] || fail "the watched game ended with status $status"
+took=$(($(date +%s) - started))
+recorded_s=$(awk '/^end game/ { print int($4 / 1000000000) }' "$esc_recording")
+[ "$took" -ge $((recorded_s - 1)) ] || fail "the replay took $took s of a run of $recorded_s s"
+[ ! -e watch-whole-run/recordings ] || fail "watching a recording recorded it again"
+cmp -s watch-whole-run/hscore.sco "$data/hscore.sco" || fail "watching a recording wrote the table"
+echo "watched at the recorded pace: $took s for a run of $recorded_s s; keys did nothing"
+watch stopped
+window=$(wait_for_window_other_than "" 20) || fail "the watched game's window did not appear"
+logo_window=$(wait_for_window_other_than "$window" 20) || fail "the watched logo did not appear"
+sleep 1
+press "$logo_window" Escape
+wait_for_game 5 || fail "Esc did not stop watching"
+echo "Esc stopped watching in $waited_ms ms"
 
 echo "=== a game closed in its third turn, resumed"
 start_game closed

@@ -164,6 +164,10 @@ bool Platform::canReadKeys() {
            (state_->runEnd && state_->now < *state_->runEnd);
 }
 
+void Platform::endRun() {
+    headless::endRunAt(*this, state_->now);
+}
+
 void Platform::releaseDisplay() {
     state_->displayReleased = true;
 }

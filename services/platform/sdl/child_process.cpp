@@ -44,6 +44,7 @@ constexpr int largestCoordinate = 1 << 20;
 constexpr std::size_t longestHandBack = 512;
 constexpr std::string_view placeTag = "place ";
 constexpr std::string_view keysTag = "keys ";
+constexpr std::string_view runEndedLine = "run ended";
 
 std::filesystem::path ownExecutableFolder() {
     std::error_code error;
@@ -226,6 +227,9 @@ std::string formatHandBack(const HandBack& handBack) {
         text += std::string(placeTag) + formatWindowPlace(*handBack.place) + "\n";
     }
     text += std::string(keysTag) + formatKeys(handBack.keys) + "\n";
+    if (handBack.runEnded) {
+        text += std::string(runEndedLine) + "\n";
+    }
     return text;
 }
 
@@ -236,6 +240,8 @@ HandBack parseHandBack(std::string_view text) {
             handBack.place = parseWindowPlace(line.substr(placeTag.size()));
         } else if (line.starts_with(keysTag)) {
             handBack.keys = parseKeys(line.substr(keysTag.size())).value_or(KeyBuffer{});
+        } else if (line == runEndedLine) {
+            handBack.runEnded = true;
         }
     }
     return handBack;
@@ -296,6 +302,7 @@ ChildRun runExecutableBesideThisOne(std::string_view name, const std::optional<W
         if (const std::optional<HandBack> back = handBackPipe.read()) {
             run.placeBack = back->place;
             keys = back->keys;
+            run.runEnded = back->runEnded;
         }
     }
     handBackPipe.close();

@@ -38,6 +38,7 @@ std::optional<WindowPlace> parseWindowPlace(std::string_view text);
 struct HandBack {
     std::optional<WindowPlace> place;  // where the child's window was when it closed
     KeyBuffer keys;                    // the keys it left unread
+    bool runEnded = false;             // it ended the whole run (Platform::endRun)
 };
 std::string formatHandBack(const HandBack& handBack);
 HandBack parseHandBack(std::string_view text);
@@ -45,6 +46,7 @@ HandBack parseHandBack(std::string_view text);
 struct ChildRun {
     ChildStart start = ChildStart::Ran;
     std::optional<WindowPlace> placeBack;  // where the child's window was when it closed
+    bool runEnded = false;                 // the child ended the whole run
 };
 
 // Runs the executable `name` beside this one and waits for it to end. `place`, when there is

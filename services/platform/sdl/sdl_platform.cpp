@@ -66,6 +66,7 @@ struct Platform::State {
     bool eventsStarted = false;
     Nanoseconds lastPump = -pumpInterval;
     bool released = false;
+    bool runEnded = false;
     bool consoleIsTerminal = isatty(STDOUT_FILENO) == 1;
 
     // What the program that started this one handed it: where to open the window, and where
@@ -196,7 +197,7 @@ void Platform::State::shutDown(KeyBuffer& keys) {
     if (handover.handBackChannel >= 0) {
         drainKeysInto(keys);
     }
-    sdl::handBack(handover, {window.place(), keys});
+    sdl::handBack(handover, {window.place(), keys, runEnded});
     window.close();
     speaker.close();
     SDL_Quit();
@@ -274,6 +275,10 @@ bool Platform::nextEvent(InputEvent& event) {
     State& state = *state_;
     if (state.released) {
         return false;
+    }
+    if (state.runEnded) {
+        event = {InputKind::WindowClosed, {}};
+        return true;
     }
     KeyPress key;
     if (state.pendingKeys.pop(key)) {
@@ -367,6 +372,7 @@ ChildStart Platform::runChildProgram(std::string_view name) {
     const std::optional<sdl::WindowPlace> place = state.window.place();
     state.window.hide();
     const sdl::ChildRun run = sdl::runExecutableBesideThisOne(name, place, keys_);
+    state.runEnded = state.runEnded || run.runEnded;
     state.window.showAt(run.placeBack ? run.placeBack : place);
     return run.start;
 }
@@ -378,6 +384,10 @@ recording::RunRecording* Platform::runRecording() {
 bool Platform::canReadKeys() {
     const State& state = *state_;
     return !state.released && (state.window.isOpen() || state.terminal.usable());
+}
+
+void Platform::endRun() {
+    state_->runEnded = true;
 }
 
 void Platform::releaseDisplay() {

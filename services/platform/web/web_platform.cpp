@@ -55,6 +55,7 @@ struct Platform::State {
     KeyQueue<pendingKeyCapacity> keys;
     Nanoseconds lastYield = 0;
     bool released = false;
+    bool runEnded = false;
 
     std::array<std::uint8_t, 768> palette{};
     bool paletteKnown = false;
@@ -142,6 +143,10 @@ bool Platform::nextEvent(InputEvent& event) {
     if (state.now() - state.lastYield >= longestTurnWithoutYield) {
         state.sleepFor(0, false);
     }
+    if (state.runEnded) {
+        event = {InputKind::WindowClosed, {}};
+        return true;
+    }
     KeyPress key;
     if (!state.keys.pop(key)) {
         return false;
@@ -213,6 +218,10 @@ recording::RunRecording* Platform::runRecording() {
 
 bool Platform::canReadKeys() {
     return !state_->released;
+}
+
+void Platform::endRun() {
+    state_->runEnded = true;
 }
 
 void Platform::releaseDisplay() {
