@@ -123,6 +123,10 @@ check "the desktop entry starts /usr/games/pinwheel" grep -qx 'Exec=/usr/games/p
 appstream_status=$?
 sed 's/^/  /' "$scratch/appstream.out"
 check "${validate_appstream[*]} passes (status $appstream_status)" [ "$appstream_status" -eq 0 ]
+while read -r level tag; do
+    check "the AppStream validator's $level $tag is explained in docs/packaging.md" \
+        grep -q "^| \`$tag\` |" "$source_dir/docs/packaging.md"
+done < <(grep -E '^[EWIP]: ' "$scratch/appstream.out" | awk '{ print $1, $3 }' | sort -u)
 check "the AppStream entry launches the desktop entry" \
     grep -q '<launchable type="desktop-id">pinwheel.desktop</launchable>' "$metainfo"
 
