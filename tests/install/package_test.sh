@@ -6,11 +6,12 @@
 # launcher usr/games/pinwheel starts the game through the logo program into a turn and out with
 # Esc, on a terminal of its own without a display.
 # Skipped (77) where the Debian build tools or the package's build dependencies can't be had.
-# usage: package_test.sh SOURCE_DIR SCRATCH_DIR JOBS
+# usage: package_test.sh SOURCE_DIR SCRATCH_DIR
 set -uo pipefail
 source_dir=$(readlink -f "$1")
 scratch=$2
-jobs=$3
+# ctest runs this test alone, so the build takes every core.
+jobs=$(nproc)
 
 skip() {
     echo "SKIP: $*"
