@@ -7,10 +7,11 @@ pinwheel_required_packages=(
     googletest libgtest-dev libbenchmark-dev
 )
 # For the window tests under a virtual display, for checking the installed desktop entry
-# (desktop-file-utils), and for building and checking the Debian package (dpkg-dev, debhelper,
-# lintian, appstream); without them those tests are skipped.
+# (desktop-file-utils), and for building and checking the Debian package (build-essential, which
+# dpkg-buildpackage requires, debhelper, lintian, appstream); without them those tests are
+# skipped.
 pinwheel_optional_packages=(xvfb xdotool x11-apps imagemagick desktop-file-utils
-    dpkg-dev debhelper lintian appstream)
+    build-essential debhelper lintian appstream)
 # For regenerating the glyphs (`ninja -C build regenerate-glyphs`), opted into with
 # PINWHEEL_REGENERATE_GLYPHS=1: the VGA BIOS images they are read from. Building and testing use
 # the committed table; with the package the glyph tests also check that table against it.

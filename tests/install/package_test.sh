@@ -20,7 +20,7 @@ skip() {
 for tool in dpkg-buildpackage dpkg-parsechangelog dpkg-checkbuilddeps dh lintian \
     desktop-file-validate script; do
     command -v "$tool" >/dev/null ||
-        skip "$tool is missing (apt-get install dpkg-dev debhelper lintian desktop-file-utils)"
+        skip "$tool is missing (apt-get install build-essential debhelper lintian desktop-file-utils)"
 done
 if command -v appstreamcli >/dev/null; then
     validate_appstream=(appstreamcli validate --no-net --explain)
