@@ -7,15 +7,24 @@ if(IS_ABSOLUTE "${PINWHEEL_BINDIR}")
 else()
     set(launcher "${CMAKE_INSTALL_PREFIX}/${PINWHEEL_BINDIR}/pinwheel")
 endif()
-# The Exec key quotes its program in double quotes, with a backslash before the four characters
-# that are special there, and doubles a per cent sign (field codes begin with one); every
-# backslash of the value is then written twice in the file.
-string(REPLACE "%" "%%" quoted "${launcher}")
-string(REPLACE "\\" "\\\\" quoted "${quoted}")
-foreach(special "\"" "`" "$")
-    string(REPLACE "${special}" "\\${special}" quoted "${quoted}")
-endforeach()
-string(REPLACE "\\" "\\\\" PINWHEEL_DESKTOP_EXEC "\"${quoted}\"")
+# The Exec key doubles a per cent sign (field codes begin with one). A path holding one of the
+# characters reserved there is quoted in double quotes, with a backslash before the four
+# characters that are special inside them; every backslash of the value is then written twice in
+# the file. A plain path, such as /usr/games/pinwheel, stands as it is.
+string(REPLACE "%" "%%" exec "${launcher}")
+if(launcher MATCHES "[ \t\n\"'\\><~|&;$*?#()`]")
+    set(needs_quotes TRUE)
+else()
+    set(needs_quotes FALSE)
+endif()
+if(needs_quotes)
+    string(REPLACE "\\" "\\\\" exec "${exec}")
+    foreach(special "\"" "`" "$")
+        string(REPLACE "${special}" "\\${special}" exec "${exec}")
+    endforeach()
+    set(exec "\"${exec}\"")
+endif()
+string(REPLACE "\\" "\\\\" PINWHEEL_DESKTOP_EXEC "${exec}")
 configure_file("${PINWHEEL_DESKTOP_TEMPLATE}" "${PINWHEEL_DESKTOP_STAGED}" @ONLY)
 
 if(IS_ABSOLUTE "${PINWHEEL_APPLICATIONS_DIR}")

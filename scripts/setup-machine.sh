@@ -6,9 +6,12 @@ pinwheel_required_packages=(
     libsdl2-dev libpng-dev zlib1g-dev
     googletest libgtest-dev libbenchmark-dev
 )
-# For the window tests under a virtual display, and for checking the installed desktop entry
-# (desktop-file-utils); without them those tests are skipped.
-pinwheel_optional_packages=(xvfb xdotool x11-apps imagemagick desktop-file-utils faketime)
+# For the window tests under a virtual display (faketime sets the start time a recorded game is
+# dealt from), for checking the installed desktop entry (desktop-file-utils), and for building and
+# checking the Debian package (build-essential, which dpkg-buildpackage requires, debhelper,
+# lintian, appstream); without them those tests are skipped.
+pinwheel_optional_packages=(xvfb xdotool x11-apps imagemagick desktop-file-utils faketime
+    build-essential debhelper lintian appstream)
 # For regenerating the glyphs (`ninja -C build regenerate-glyphs`), opted into with
 # PINWHEEL_REGENERATE_GLYPHS=1: the VGA BIOS images they are read from. Building and testing use
 # the committed table; with the package the glyph tests also check that table against it.
@@ -49,7 +52,7 @@ pinwheel_setup_machine() {
             echo "Cannot install required packages: ${still[*]}" >&2
             return 1
         fi
-        echo "Some optional packages could not be installed; the window tests will be skipped."
+        echo "Some optional packages could not be installed; the tests that need them will be skipped."
     fi
 }
 

@@ -66,6 +66,8 @@ struct PictureRule {
     int largestWidth;
     int largestHeight;
     bool exactSize;  // exactly largestWidth × largestHeight
+
+    friend void PrintTo(const PictureRule& rule, std::ostream* out) { *out << rule.name; }
 };
 
 std::vector<PictureRule> pictureRules() {

@@ -157,6 +157,8 @@ struct DataFault {
     const char* fault;
     Spoil spoil;
     std::optional<ErrorMessage> expected;
+
+    friend void PrintTo(const DataFault& c, std::ostream* out) { *out << c.file << " " << c.fault; }
 };
 
 constexpr std::size_t pictureHeaderBytes = 7;

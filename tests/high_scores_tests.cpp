@@ -333,6 +333,10 @@ struct EntryCase {
     int score;
     int level;
     int rank;
+
+    friend void PrintTo(const EntryCase& c, std::ostream* out) {
+        *out << "score " << c.score << " at level " << c.level << " enters at rank " << c.rank;
+    }
 };
 
 class EntryTest : public HighScoreTest, public ::testing::WithParamInterface<EntryCase> {};
@@ -369,7 +373,11 @@ INSTANTIATE_TEST_SUITE_P(Ranks, EntryTest,
                                            EntryCase{5'000, 11, 1},  // equal: above the old one
                                            EntryCase{4'999, 10, 2}, EntryCase{3'000, 6, 3},
                                            EntryCase{2'001, 4, 4}, EntryCase{1'500, 2, 5},
-                                           EntryCase{1'000, 1, 5}));  // equal to rank 5
+                                           EntryCase{1'000, 1, 5}),  // equal to rank 5
+                         [](const ::testing::TestParamInfo<EntryCase>& info) {
+                             return "Score" + std::to_string(info.param.score) + "EntersAtRank" +
+                                    std::to_string(info.param.rank);
+                         });
 
 TEST_F(HighScoreTest, AScoreOfZeroEntersAboveAZeroAtRankFive) {
     std::vector<Record> zeroAtFive = storedTable;
@@ -535,6 +543,8 @@ struct PictureCase {
     std::vector<KeyPress> keys;
     std::vector<int> shown;  // the picture after each key; 0 for an empty place
     int chosen;
+
+    friend void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
 };
 
 const KeyPress arrowUp{0, keys::scan::up};
@@ -594,6 +604,8 @@ struct NameCase {
     std::string_view label;
     std::vector<KeyPress> typed;
     std::string_view stored;
+
+    friend void PrintTo(const NameCase& c, std::ostream* out) { *out << c.label; }
 };
 
 std::vector<KeyPress> keysOf(std::string_view text) {

@@ -68,7 +68,22 @@ class ImageBlockTest : public MachineTest {
 struct PutPlace {
     int width, height, x, y;
     bool fits;
+
+    friend void PrintTo(const PutPlace& place, std::ostream* out) {
+        *out << place.width << " x " << place.height << " at (" << place.x << ", " << place.y
+             << "), " << (place.fits ? "fits" : "refused");
+    }
 };
+
+// "320x40_at_0_161_refused": a test name holds letters, digits and underscores only.
+std::string putPlaceName(const ::testing::TestParamInfo<PutPlace>& info) {
+    const PutPlace& place = info.param;
+    const auto coordinate = [](int value) {
+        return value < 0 ? "minus" + std::to_string(-value) : std::to_string(value);
+    };
+    return std::to_string(place.width) + "x" + std::to_string(place.height) + "_at_" +
+           coordinate(place.x) + "_" + coordinate(place.y) + (place.fits ? "_fits" : "_refused");
+}
 
 class PutPlaceTest : public ImageBlockTest, public ::testing::WithParamInterface<PutPlace> {};
 
@@ -105,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PutPlace{16, 16, 305, 0, false}, PutPlace{16, 16, 304, 184, true},
                       PutPlace{16, 16, 304, 185, false}, PutPlace{16, 16, 0, -1, false},
                       PutPlace{1, 1, 319, 199, true}, PutPlace{320, 200, 0, 0, true},
-                      PutPlace{31, 37, 150, 16, true}));
+                      PutPlace{31, 37, 150, 16, true}),
+    putPlaceName);
 
 // The new pixel for surface byte d and block byte s, action by action.
 struct ActionCase {

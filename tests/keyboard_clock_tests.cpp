@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <array>
+#include <iomanip>
+#include <sstream>
 #include <string>
 
 #include "machine_fixture.h"
@@ -99,9 +102,23 @@ TEST_F(PollKeyTest, AClosedWindowEndsTheProgram) {
         ProgramEnd);
 }
 
+// "10:15:29.49", as the clock shows a time of day to the hundredth.
+std::string clockReading(Nanoseconds at) {
+    const long long hundredths = at / (10 * ms);
+    std::ostringstream text;
+    text << std::setfill('0') << std::setw(2) << hundredths / 360'000 << ':' << std::setw(2)
+         << hundredths / 6'000 % 60 << ':' << std::setw(2) << hundredths / 100 % 60 << '.'
+         << std::setw(2) << hundredths % 100;
+    return text.str();
+}
+
 struct ClockCase {
     Nanoseconds at;
     const char* text;
+
+    friend void PrintTo(const ClockCase& c, std::ostream* out) {
+        *out << clockReading(c.at) << " reads " << c.text;
+    }
 };
 
 class ClockTextTest : public ::testing::TestWithParam<ClockCase> {};
@@ -118,7 +135,14 @@ INSTANTIATE_TEST_SUITE_P(TimesOfDay, ClockTextTest,
                                            ClockCase{timeOfDay(10, 59, 59, 60), "11:00:00"},
                                            ClockCase{timeOfDay(23, 59, 59, 50), "24:00:00"},
                                            ClockCase{timeOfDay(0, 0, 0, 0), "00:00:00"},
-                                           ClockCase{timeOfDay(9, 5, 7, 12), "09:05:07"}));
+                                           ClockCase{timeOfDay(9, 5, 7, 12), "09:05:07"}),
+                         [](const ::testing::TestParamInfo<ClockCase>& info) {
+                             std::string name = "At" + clockReading(info.param.at);
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char c) { return c == ':' || c == '.'; }, '_');
+                             return name;
+                         });
 
 TEST(ClockText, FollowsTheEmulatedClockAndTurnsAtTheMiddleOfEachSecond) {
     Platform platform({.startTimeOfDay = timeOfDay(8, 0, 0, 0)});

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The installed game: `cmake --install` into a scratch prefix puts the programs, the data files,
-# the launcher, a valid desktop entry and the icons in place, and the launcher started from
+# the launcher, a valid desktop entry, the icons, the manual page and the AppStream entry in place, and the launcher started from
 # anywhere (through a link, without a display) makes the play folder, starts the installed game
 # there, and the game finds the logo program and its data files.
 # Skipped (77) where desktop-file-validate (package desktop-file-utils) or script(1) can't be had.
@@ -24,31 +24,8 @@ mkdir -p "$scratch"
 # A blank in the prefix, so the launcher and the desktop entry have to quote their paths.
 prefix="$scratch/prefix with blank"
 sizes=(16 32 48 64 128 256)
-# A video driver that does not exist: no window, whatever display the test runs under.
-no_video=pinwheel-test-no-video
-# The logo program's pauses take about 10 s of real time.
-start_timeout_seconds=60
-# Loading the game's files takes well under a second; a missing one is reported at once.
-after_logo_seconds=2
-end_timeout_seconds=10
-
-failures=0
-checks=0
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
-check() {  # check DESCRIPTION COMMAND...
-    local description=$1
-    shift
-    checks=$((checks + 1))
-    "$@" || fail "$description"
-}
-finish() {
-    echo "$((checks - failures)) passed, $failures failed"
-    [ "$failures" -eq 0 ]
-    exit
-}
+# shellcheck source=launcher_session.sh
+. "$(dirname "$0")/launcher_session.sh"
 
 # --- The files -----------------------------------------------------------------------------------
 if ! cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1; then
@@ -99,92 +76,20 @@ check "Icon names the installed icon" [ "$(key Icon)" = pinwheel ]
 check "a game" grep -qx 'Categories=Game;.*' "$entry"
 check "no terminal" grep -qx 'Terminal=false' "$entry"
 
+# The manual page and the AppStream entry; the page names the folders installed to.
+page="$prefix/share/man/man6/pinwheel.6"
+check "the manual page is installed" [ -f "$page" ]
+check "the manual page names the installed data files" grep -qF "$installed_data/" "$page"
+check "the manual page names the installed programs" grep -qF "$programs/" "$page"
+metainfo=$(basename "$(dirname "$0")"/../../install/*.metainfo.xml)
+check "the AppStream entry is installed ($metainfo)" [ -f "$prefix/share/metainfo/$metainfo" ]
+
 # --- A start without a display ------------------------------------------------------------------
-# The launcher, started from / through a link to it, with no display (no video device at all) and
-# its own terminal (script(1)): the game shows its text there and reads keys from it, so the logo
-# program can be passed with a key and the space bar as a player would, and a fatal error would
-# show there too.
+# The launcher, started from / through a link to it, on a terminal of its own (play_on_terminal).
 data_home="$scratch/data home"
 play_folder="$data_home/pinwheel"
 mkdir -p "$scratch/links" "$scratch/home"
 ln -s "$launcher" "$scratch/links/pinwheel"
-
-children_of() { ps -o pid= --ppid "$1" | tr -d ' '; }
-wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds; fails at the deadline
-    local tenths=$(($1 * 10))
-    shift
-    while ! "$@"; do
-        tenths=$((tenths - 1))
-        [ "$tenths" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
-has_child() { [ -n "$(children_of "$1")" ]; }
-has_no_child() { ! has_child "$1"; }
-ended() { ! kill -0 "$1" 2>/dev/null; }
-
-# play_on_terminal NAME FOLDER PROGRAM: starts PROGRAM in FOLDER on a terminal of its own, passes
-# the logo program with a key and the space bar, and once it has ended gives the game a moment
-# and presses Esc, which ends a turn's game in order (status 0) and a fatal error report with
-# status 1. The terminal's text goes to NAME.out; sets game_pid, prelude_exe (what the game
-# started), game_exe and game_folder (what ran where) and status (how the game ended).
-play_on_terminal() {
-    local name=$1 folder=$2 program=$3 keys terminal_pid prelude_pid
-    game_pid="" prelude_exe="" game_exe="" game_folder="" status=""
-    rm -f "$scratch/$name.keys"
-    mkfifo "$scratch/$name.keys"
-    exec {keys}<>"$scratch/$name.keys"
-    (cd "$folder" && exec env -i HOME="$scratch/home" PATH=/usr/bin:/bin TERM=dumb \
-        XDG_DATA_HOME="$data_home" SDL_VIDEODRIVER=$no_video SDL_AUDIODRIVER=dummy \
-        script -qfec "exec $(printf '%q' "$program")" /dev/null \
-        <&$keys >"$scratch/$name.out" 2>&1) &
-    terminal_pid=$!
-    if wait_for $start_timeout_seconds has_child "$terminal_pid"; then
-        game_pid=$(children_of "$terminal_pid")
-        if wait_for $start_timeout_seconds has_child "$game_pid"; then
-            prelude_pid=$(children_of "$game_pid")
-            prelude_exe=$(readlink "/proc/$prelude_pid/exe")
-        fi
-        game_exe=$(readlink "/proc/$game_pid/exe")
-        game_folder=$(readlink "/proc/$game_pid/cwd")
-        printf 'x' >&$keys
-        sleep 0.5
-        printf ' ' >&$keys
-        wait_for $start_timeout_seconds has_no_child "$game_pid"
-        sleep $after_logo_seconds
-        # Again each second, should a busy host still be loading when the first comes.
-        local presses=0
-        while ! ended "$game_pid" && [ "$presses" -lt $end_timeout_seconds ]; do
-            printf '\033' >&$keys
-            wait_for 1 ended "$game_pid"
-            presses=$((presses + 1))
-        done
-        ended "$game_pid" || kill -KILL "$game_pid"
-    fi
-    wait "$terminal_pid"
-    status=$?
-    exec {keys}>&-
-}
-trap '[ -z "${game_pid:-}" ] || kill -KILL "$game_pid" $(children_of "$game_pid") 2>/dev/null' EXIT
-
-same_as_installed() {
-    local file
-    for file in "$installed_data"/*; do
-        cmp -s "$file" "$play_folder/$(basename "$file")" || return 1
-    done
-}
-check_started() {  # check_started NAME: the game found its programs and files and played
-    local name=$1
-    check "$name: the game ran from the installed programs ($game_exe)" [ "$game_exe" = "$programs/game" ]
-    check "$name: the game ran in the play folder ($game_folder)" [ "$game_folder" = "$play_folder" ]
-    check "$name: it started the installed logo program ($prelude_exe)" \
-        [ "$prelude_exe" = "$programs/prelude" ]
-    check "$name: \"Please wait...\" on the terminal" grep -q "Please wait\.\.\." "$scratch/$name.out"
-    check "$name: no fatal error: $(grep -iE "$fatal_words" "$scratch/$name.out")" \
-        [ -z "$(grep -iE "$fatal_words" "$scratch/$name.out")" ]
-    check "$name: a turn ended by Esc with status 0, not $status" [ "$status" -eq 0 ]
-}
-fatal_words='not found|error|illegal|hit any key'
 
 play_on_terminal first / "$scratch/links/pinwheel"
 check_started first
