@@ -1,6 +1,7 @@
 // headless: runs the game or the logo program on the headless platform, in the current
 // directory, with a virtual clock and scripted keys, and writes what it showed and sounded.
 
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "prelude.h"
 #include "program_entry.h"
 #include "run_records.h"
+#include "run_video.h"
 #include "runner_options.h"
 
 namespace pinwheel::runner {
@@ -109,6 +111,34 @@ bool writeOutputs(Platform& platform, const RunnerOptions& options, bool cutOff)
     return written;
 }
 
+// The video follows the run from its start, one frame at each refresh of the machine.
+std::unique_ptr<RunVideo> startVideo(Platform& platform, const RunnerOptions& options) {
+    if (!options.video) {
+        return nullptr;
+    }
+    const auto framesPerSecond = static_cast<int>(
+        std::lround(static_cast<double>(nanosecondsPerSecond) / platform.refreshInterval()));
+    try {
+        auto video = std::make_unique<RunVideo>(options.video->file, options.video->container,
+                                                framesPerSecond);
+        video->follow(platform);
+        return video;
+    } catch (const VideoError& error) {
+        throw UsageError(std::string("--video: ") + error.what());
+    }
+}
+
+bool finishVideo(RunVideo* video) {
+    if (!video) {
+        return true;
+    }
+    if (const std::optional<std::string> failure = video->finish()) {
+        std::cerr << "headless: " << *failure << '\n';
+        return false;
+    }
+    return true;
+}
+
 int run(const RunnerOptions& options) {
     PlatformOptions platformOptions;
     platformOptions.startTimeOfDay = options.startTimeOfDay;
@@ -127,11 +157,13 @@ int run(const RunnerOptions& options) {
             }
         }
     }
+    const std::unique_ptr<RunVideo> video = startVideo(platform, options);
     const int status =
         options.program == Program::Game ? runGameRecorded(platform) : runPreludeRecorded(platform);
     headless::finishRequests(platform);
     const bool cutOff = platform.now() >= until;
-    if (!writeOutputs(platform, options, cutOff)) {
+    const bool videoWritten = finishVideo(video.get());
+    if (!writeOutputs(platform, options, cutOff) || !videoWritten) {
         return usageStatus;
     }
     return status;

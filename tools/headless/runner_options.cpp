@@ -61,7 +61,7 @@ Moment moment(std::string_view text, const std::string& option) {
 
 bool takesValue(std::string_view option) {
     for (const std::string_view known :
-         {"--clock", "--keys", "--until", "--shot", "--dump", "--tones", "--report"}) {
+         {"--clock", "--keys", "--until", "--shot", "--dump", "--tones", "--report", "--video"}) {
         if (option == known) {
             return true;
         }
@@ -113,6 +113,13 @@ RunnerOptions parseRunnerOptions(const std::vector<std::string>& arguments) {
             options.tonesFile = value;
         } else if (option == "--report") {
             options.reportFile = value;
+        } else if (option == "--video") {
+            const std::optional<VideoContainer> container = videoContainerFor(value);
+            if (!container) {
+                throw UsageError("--video: \"" + value +
+                                 "\" names neither an .mp4 nor a .webm file");
+            }
+            options.video = RunnerOptions::Video{value, *container};
         }
     }
     return options;

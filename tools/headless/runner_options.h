@@ -13,6 +13,7 @@
 //     --report FILE          JSON: exit status, virtual milliseconds, fatal message or null, and
 //                            how often each service operation was called
 //     --no-prelude           game only: start no logo program
+//     --video FILE.mp4|FILE.webm   the run as a video with its sound (run_video.h)
 
 #include <optional>
 #include <stdexcept>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "video_container.h"
 
 namespace pinwheel::runner {
 
@@ -41,6 +43,11 @@ struct RunnerOptions {
     std::string tonesFile;
     std::string reportFile;
     bool prelude = true;
+    struct Video {
+        std::string file;
+        VideoContainer container = VideoContainer::Mp4;
+    };
+    std::optional<Video> video;
 };
 
 // A command line that cannot be run; what() says what is wrong with it, in one line.
@@ -53,6 +60,7 @@ RunnerOptions parseRunnerOptions(const std::vector<std::string>& arguments);
 
 inline constexpr const char* runnerUsage =
     "usage: headless game|prelude [--clock HH:MM:SS.cc] [--keys FILE] [--until MS] "
-    "[--shot MS:FILE.png] [--dump MS:FILE] [--tones FILE] [--report FILE] [--no-prelude]";
+    "[--shot MS:FILE.png] [--dump MS:FILE] [--tones FILE] [--report FILE] [--no-prelude] [--video "
+    "FILE.mp4|FILE.webm]";
 
 }  // namespace pinwheel::runner
