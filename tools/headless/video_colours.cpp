@@ -7,9 +7,10 @@ namespace pinwheel::runner {
 
 namespace {
 
-// BT.709's weights of red and blue in the luma (green's is the rest).
-constexpr double redWeight = 0.2126;
-constexpr double blueWeight = 0.0722;
+// BT.601's weights of red and blue in the luma (green's is the rest): the matrix of VP8, which
+// has no other, and of H.264 at this size where a player finds no tag.
+constexpr double redWeight = 0.299;
+constexpr double blueWeight = 0.114;
 constexpr double greenWeight = 1.0 - redWeight - blueWeight;
 // The limited range: black at 16, white at 235; colour differences around 128, 224 wide.
 constexpr double lumaBlack = 16.0;

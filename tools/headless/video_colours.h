@@ -1,6 +1,6 @@
 #pragma once
 
-// The screen's colours as a video holds them: BT.709 luma and colour differences in the
+// The screen's colours as a video holds them: BT.601 luma and colour differences in the
 // limited range (16..235, 16..240) the encoders take, with the colours at half the width and
 // height of the luma. The picture is scaled twice by the window's sharp scaler, once at the
 // video's size through a table of each palette entry's luma and once at half of it through a

@@ -30,6 +30,11 @@ struct ContainerChoice {
     int videoThreads;
     const char* audioEncoder;
     std::span<const Option> muxerOptions;
+    // Whether the sound's timestamps start after its encoder's delay (the samples a decoder
+    // drops first). A WebM file keeps that delay apart and its reader takes it off the sound's
+    // timestamps; sound stamped from 0 would start before the pictures, and the writer would
+    // move every stream later by the delay. MP4 takes it off through an edit list instead.
+    bool soundAfterEncoderDelay;
 };
 
 constexpr std::array h264Options{Option{"preset", "veryfast"}, Option{"crf", "18"}};
@@ -45,8 +50,9 @@ constexpr std::array vp8Options{Option{"deadline", "realtime"},
 // The index at the front, so that a player can start before the whole file has come.
 constexpr std::array mp4MuxerOptions{Option{"movflags", "+faststart"}};
 
-constexpr ContainerChoice mp4Choice{"mp4", "libx264", h264Options, 4, "aac", mp4MuxerOptions};
-constexpr ContainerChoice webmChoice{"webm", "libvpx", vp8Options, 1, "libopus", {}};
+constexpr ContainerChoice mp4Choice{"mp4", "libx264",       h264Options, 4,
+                                    "aac", mp4MuxerOptions, false};
+constexpr ContainerChoice webmChoice{"webm", "libvpx", vp8Options, 1, "libopus", {}, true};
 
 constexpr std::int64_t audioBitRate = 128'000;
 // A key frame at least this often, for seeking.
@@ -118,6 +124,7 @@ struct VideoFile::Streams {
     std::int64_t frames = 0;
     std::int64_t samples = 0;           // given by addSound
     std::int64_t samplesEncoded = 0;    // of them, sent to the encoder
+    std::int64_t soundDelay = 0;        // the first sample's timestamp
     std::vector<std::int16_t> waiting;  // less than an audio frame's worth
     bool finished = false;
 
@@ -170,9 +177,10 @@ void VideoFile::Streams::openVideo(const ContainerChoice& choice) {
     video->gop_size = keyFrameSeconds * format.framesPerSecond;
     video->pix_fmt = AV_PIX_FMT_YUV420P;
     video->color_range = AVCOL_RANGE_MPEG;
-    video->colorspace = AVCOL_SPC_BT709;
+    // What video_colours.h makes of the screen's sRGB colours.
+    video->colorspace = AVCOL_SPC_SMPTE170M;
     video->color_primaries = AVCOL_PRI_BT709;
-    video->color_trc = AVCOL_TRC_BT709;
+    video->color_trc = AVCOL_TRC_IEC61966_2_1;
     video->chroma_sample_location = AVCHROMA_LOC_CENTER;
     video->thread_count = choice.videoThreads;
     if ((muxer->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
@@ -205,6 +213,7 @@ void VideoFile::Streams::openAudio(const ContainerChoice& choice) {
     check(avcodec_open2(audio, codec, nullptr),
           std::string("cannot start the encoder ") + choice.audioEncoder);
     audioStream = addStream(audio);
+    soundDelay = choice.soundAfterEncoderDelay ? audio->initial_padding : 0;
 
     sound = av_frame_alloc();
     sound->format = audio->sample_fmt;
@@ -232,6 +241,11 @@ void VideoFile::Streams::encode(AVCodecContext* encoder, AVStream* stream, const
             return;
         }
         check(received, "cannot encode \"" + path + "\"");
+        if (encoder == video && packet->duration == 0) {
+            // Every picture lasts one frame; without its length the file would end at the
+            // last picture's start, and a reader that keeps to that would drop it.
+            packet->duration = 1;
+        }
         av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
         packet->stream_index = stream->index;
         check(av_interleaved_write_frame(muxer, packet), "cannot write \"" + path + "\"");
@@ -249,7 +263,7 @@ void VideoFile::Streams::encodeSound(std::span<const std::int16_t> samples) {
         std::transform(samples.begin(), samples.end(), reinterpret_cast<float*>(sound->data[0]),
                        [](std::int16_t sample) { return static_cast<float>(sample) / fullScale; });
     }
-    sound->pts = samplesEncoded;
+    sound->pts = soundDelay + samplesEncoded;
     samplesEncoded += static_cast<std::int64_t>(samples.size());
     encode(audio, audioStream, sound);
 }
