@@ -9,10 +9,12 @@
 //
 // A lossy encoding at 4:2:0 cannot give the shot's bytes back: each colour difference is shared
 // by four pixels, so a pixel on the edge between two colours takes some of its neighbour's, and
-// the encoder rounds what it keeps. So the frame passes when its pixels are on average within
-// `meanLimit` of the shot's, and every 8 × 8 block's average colour within `blockLimit`: the
-// edges' errors even out over a block, while a picture from another moment (a cursor drawn in
-// other colours, a tile turned, a step of a fade), a shift or a wrong colour moves whole blocks.
+// the encoder rounds what it keeps, most in the finely dithered backdrops. So the frame passes
+// when its pixels are on average within `meanLimit` of the shot's, and every 8 × 8 block's
+// average colour within `blockLimit`: the edges' errors even out over a block (the frames of a
+// run come within 3.3 and 15 of their shots), while a picture from another moment (the cursor
+// in other colours: 40 and more), a shift, or colours through another matrix (a mean of 5.6)
+// do not. The text console's one-pixel strokes are too fine for 4:2:0 to come so near.
 
 #include <algorithm>
 #include <cstdint>
@@ -33,8 +35,8 @@ using pinwheel::window_test::Picture;
 using pinwheel::window_test::Rgb;
 
 // In levels of 0..255.
-constexpr double meanLimit = 2.0;
-constexpr double blockLimit = 12.0;
+constexpr double meanLimit = 4.0;
+constexpr double blockLimit = 24.0;
 constexpr int blockSize = 8;
 
 struct Differences {
