@@ -5,10 +5,12 @@ pinwheel_required_packages=(
     g++ cmake ninja-build pkg-config
     libsdl2-dev libpng-dev zlib1g-dev
     googletest libgtest-dev libbenchmark-dev
+    libavformat-dev libavcodec-dev libavutil-dev
 )
-# For the window tests under a virtual display, and for checking the installed desktop entry
-# (desktop-file-utils); without them those tests are skipped.
-pinwheel_optional_packages=(xvfb xdotool x11-apps imagemagick desktop-file-utils)
+# For the window tests under a virtual display, for checking the installed desktop entry
+# (desktop-file-utils) and for reading back the headless runner's videos (ffmpeg's ffprobe and
+# ffmpeg); without them those tests are skipped.
+pinwheel_optional_packages=(xvfb xdotool x11-apps imagemagick desktop-file-utils ffmpeg)
 # For regenerating the glyphs (`ninja -C build regenerate-glyphs`), opted into with
 # PINWHEEL_REGENERATE_GLYPHS=1: the VGA BIOS images they are read from. Building and testing use
 # the committed table; with the package the glyph tests also check that table against it.

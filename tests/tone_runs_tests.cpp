@@ -100,13 +100,14 @@ TEST(ToneRuns, AFaintEchoAroundARunIsRestBelowTheQuietLevel) {
 
 TEST(ToneRuns, APitchLimitFindsAToneOffByMoreThanItsShare) {
     constexpr int rateHz = 48'000;
-    // 0.7 % above the speaker's 100 Hz and 150 Hz.
-    const std::vector<ExpectedTone> sharp = {{101, 9}, {151, 9}};
-    const auto samples = captured(sharp, 0.5, 1.0, rateHz);
-    EXPECT_EQ(window_test::checkRuns(samples, rateHz, {turnRun}), 0) << "within the default 1 %";
+    const std::vector<ExpectedTone> wanted = {{5000, 66}};
+    // The speaker's next divider down: 4971.6 Hz against 5013.4, 0.83 % lower.
+    const std::vector<ExpectedTone> flat = {{4971, 66}};
+    const auto samples = captured(flat, 0.5, 1.0, rateHz);
+    EXPECT_EQ(window_test::checkRuns(samples, rateHz, {wanted}), 0) << "within the default 1 %";
     window_test::RunLimits tight;
     tight.pitchShare = 0.005;
-    EXPECT_GT(window_test::checkRuns(samples, rateHz, {turnRun}, tight), 0);
+    EXPECT_GT(window_test::checkRuns(samples, rateHz, {wanted}, tight), 0);
 }
 
 }  // namespace
