@@ -71,20 +71,29 @@ first_time() {
         -of csv=p=0 "$1" | head -n 1 | cut -d, -f1
 }
 
-# expect_value NAME ACTUAL WANTED
+# expect_value WHAT ACTUAL WANTED (of the video $name)
 expect_value() {
     [ "$2" = "$3" ] || fail "$name: $1 is $2, not $3"
 }
 
+# frame NUMBER FILE: frame NUMBER of the video $name as a binary PPM.
+frame() {
+    ffmpeg -v error -i "$name" -vf "select=eq(n\,$1)" -frames:v 1 -y "$2" ||
+        fail "cannot decode frame $1 of $name"
+}
+
 # check_video CONTAINER VIDEO_CODEC AUDIO_CODEC
 check_video() {
-    local container=$1 video_codec=$2 audio_codec=$3 name="run.$1" line key value
+    local container=$1 video_codec=$2 audio_codec=$3 name="run.$1" key value moment
     local codec="" width="" height="" rate="" frames="" audio="" audio_rate="" channels=""
+    local shots=()
+    for moment in "${moments[@]}"; do
+        shots+=(--shot "$moment:$container-shot-$moment.png")
+    done
     echo "=== $name"
     "$headless" game --keys keys.txt --until "$until_ms" --video "$name" --report "$container.json" \
-        --tones "$container-tones.txt" \
-        $(for moment in "${moments[@]}"; do echo --shot "$moment:$container-shot-$moment.png"; done) \
-        > "$container.out" 2>&1 || fail "the runner failed: $(cat "$container.out")"
+        --tones "$container-tones.txt" "${shots[@]}" > "$container.out" 2>&1 ||
+        fail "the runner failed: $(cat "$container.out")"
     [ -s "$name" ] || fail "no $name"
 
     while IFS='=' read -r key value; do
@@ -118,15 +127,11 @@ check_video() {
     run_ms=$(sed -n 's/.*"virtualMilliseconds": \([0-9]*\).*/\1/p' "$container.json" | head -n 1)
     length=$((frames * 1000 - frames_per_second * run_ms))
     echo "$name: $frames frames at $rate a second for a run of $run_ms ms"
-    [ "$length" -ge 0 ] && [ "$length" -lt $((1000 + frames_per_second)) ] ||
+    if [ "$length" -lt 0 ] || [ "$length" -ge $((1000 + frames_per_second)) ]; then
         fail "$name: $frames frames do not last the run's $run_ms ms to within one"
+    fi
 
-    # frame NUMBER FILE: the frame as a binary PPM.
-    frame() {
-        ffmpeg -v error -i "$name" -vf "select=eq(n\,$1)" -frames:v 1 -y "$2" ||
-            fail "cannot decode frame $1 of $name"
-    }
-    local moment number
+    local number
     for moment in "${moments[@]}"; do
         number=$((moment * frames_per_second / 1000))
         frame "$number" "$container-frame-$number.ppm"
