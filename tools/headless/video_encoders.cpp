@@ -80,6 +80,15 @@ AVDictionary* dictionaryOf(std::span<const Option> options) {
     return dictionary;
 }
 
+// FFmpeg's allocations answer null when memory runs out.
+template <typename Allocated>
+Allocated* allocated(Allocated* made, const char* what) {
+    if (made == nullptr) {
+        throw VideoError(std::string("no memory for ") + what);
+    }
+    return made;
+}
+
 const AVCodec* encoderNamed(const char* name) {
     const AVCodec* codec = avcodec_find_encoder_by_name(name);
     if (codec == nullptr) {
@@ -161,12 +170,12 @@ void VideoEncoders::Streams::open(VideoContainer container) {
     const int written = avformat_write_header(muxer, &options);
     av_dict_free(&options);
     check(written, "cannot start \"" + path + "\"");
-    packet = av_packet_alloc();
+    packet = allocated(av_packet_alloc(), "a packet");
 }
 
 void VideoEncoders::Streams::openVideo(const ContainerChoice& choice) {
     const AVCodec* codec = encoderNamed(choice.videoEncoder);
-    video = avcodec_alloc_context3(codec);
+    video = allocated(avcodec_alloc_context3(codec), "an encoder");
     video->width = format.width;
     video->height = format.height;
     video->time_base = {1, format.framesPerSecond};
@@ -192,7 +201,7 @@ void VideoEncoders::Streams::openVideo(const ContainerChoice& choice) {
 
 void VideoEncoders::Streams::openAudio(const ContainerChoice& choice) {
     const AVCodec* codec = encoderNamed(choice.audioEncoder);
-    audio = avcodec_alloc_context3(codec);
+    audio = allocated(avcodec_alloc_context3(codec), "an encoder");
     audio->sample_rate = format.sampleRateHz;
     av_channel_layout_default(&audio->ch_layout, 1);
     audio->sample_fmt = sampleFormatFor(codec);
@@ -206,7 +215,7 @@ void VideoEncoders::Streams::openAudio(const ContainerChoice& choice) {
     audioStream = addStream(audio);
     soundDelay = choice.soundAfterEncoderDelay ? audio->initial_padding : 0;
 
-    sound = av_frame_alloc();
+    sound = allocated(av_frame_alloc(), "sound");
     sound->format = audio->sample_fmt;
     sound->sample_rate = audio->sample_rate;
     check(av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout), "no memory for sound");
@@ -271,10 +280,7 @@ VideoEncoders::VideoEncoders(const std::string& path, VideoContainer container,
 VideoEncoders::~VideoEncoders() = default;
 
 AVFrame* VideoEncoders::newPicture() const {
-    AVFrame* picture = av_frame_alloc();
-    if (picture == nullptr) {
-        throw VideoError("no memory for a picture");
-    }
+    AVFrame* picture = allocated(av_frame_alloc(), "a picture");
     picture->format = streams_->video->pix_fmt;
     picture->width = streams_->format.width;
     picture->height = streams_->format.height;
