@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "platform/frame_conversion.h"
+#include "platform/frame_scaler.h"
 #include "platform/platform.h"
-#include "platform/sdl/frame_scaler.h"
 
 namespace pinwheel {
 namespace {
@@ -107,7 +107,7 @@ void BM_ScaleFrame(benchmark::State& state) {
     const TestFrame test;
     PaletteTable table{};
     buildPaletteTable(test.palette, table);
-    sdl::FrameScaler scaler;
+    FrameScaler scaler;
     scaler.configure(width, frameHeight, outputWidth, outputHeight);
     std::vector<std::uint32_t> out(static_cast<std::size_t>(outputWidth) * outputHeight);
     for (auto _ : state) {

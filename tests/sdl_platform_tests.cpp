@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/frame_conversion.h"
+#include "platform/frame_scaler.h"
 #include "platform/key_text.h"
 #include "platform/sdl/child_process.h"
-#include "platform/sdl/frame_scaler.h"
 #include "platform/sdl/present_path.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/terminal_input.h"
@@ -89,7 +89,7 @@ struct ScaledFrame {
 ScaledFrame scaleFrame(const std::vector<std::uint8_t>& indices, int sourceWidth,
                        const PaletteTable& table, int width, int height) {
     const int sourceHeight = static_cast<int>(indices.size()) / sourceWidth;
-    sdl::FrameScaler scaler;
+    FrameScaler scaler;
     scaler.configure(sourceWidth, sourceHeight, width, height);
     ScaledFrame out{width, height, std::vector<std::uint32_t>(std::size_t(width) * height)};
     scaler.scale(indices, table, reinterpret_cast<std::uint8_t*>(out.pixels.data()),
@@ -155,7 +155,7 @@ TEST(SoftwareScaling, TheLetterboxIsTheLargestCentredFourByThree) {
                                                {333, 1000},
                                                {2560, 1600}}};
     for (const OutputSize size : sizes) {
-        const sdl::Letterbox box = sdl::fourByThree(size.width, size.height);
+        const Letterbox box = fourByThree(size.width, size.height);
         SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
         // One side fills the output, the other is 4:3 of it, to the nearest pixel.
         const bool fillsHeight = box.height == size.height;
@@ -276,16 +276,16 @@ TEST(SoftwareScaling, FractionalScalesBlendOnlyThePixelsOnAnEdge) {
 // the source rows got unequal shares, the rows of a picture would look uneven.
 TEST(SoftwareScaling, EveryRowAndColumnGetsItsShareAndEvenAreasStayEven) {
     for (int outputSize = 200; outputSize <= 1600; outputSize += 7) {
-        std::vector<sdl::AxisTap> taps(static_cast<std::size_t>(outputSize));
-        sdl::mapAxis(200, taps);
+        std::vector<AxisTap> taps(static_cast<std::size_t>(outputSize));
+        mapAxis(200, taps);
         std::vector<int> share(200, 0);
-        for (const sdl::AxisTap tap : taps) {
-            share[static_cast<std::size_t>(tap.source)] += sdl::fullWeight - tap.nextWeight;
+        for (const AxisTap tap : taps) {
+            share[static_cast<std::size_t>(tap.source)] += fullWeight - tap.nextWeight;
             if (tap.nextWeight != 0) {
                 share[static_cast<std::size_t>(tap.source) + 1] += tap.nextWeight;
             }
         }
-        const double wanted = sdl::fullWeight * outputSize / 200.0;
+        const double wanted = fullWeight * outputSize / 200.0;
         for (int source = 0; source < 200; ++source) {
             EXPECT_NEAR(share[static_cast<std::size_t>(source)], wanted, 2.0)
                 << "source row " << source << " in " << outputSize;
@@ -317,7 +317,7 @@ TEST(SoftwareScaling, AOnePixelLineStaysVisibleAtEverySize) {
     enum class Lines { Across, Down };
     for (const int sourceWidth : {320, 640}) {
         for (int windowWidth = 320; windowWidth <= 1700; windowWidth += 53) {
-            const sdl::Letterbox box = sdl::fourByThree(windowWidth, windowWidth * 3 / 4 + 11);
+            const Letterbox box = fourByThree(windowWidth, windowWidth * 3 / 4 + 11);
             for (const Lines lines : {Lines::Across, Lines::Down}) {
                 for (int start = 0; start < 3; ++start) {
                     const int length = lines == Lines::Across ? 200 : sourceWidth;

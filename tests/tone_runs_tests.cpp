@@ -1,6 +1,7 @@
 // The checker of captured tones against waves of known content: the speaker's own wave passes
 // wherever in a capture it lies and at either usual rate; a gap, a jump of phase, a wrong length
-// and a missing run are each found.
+// and a missing run are each found; the faint echo a lossy encoding spreads around a run is
+// rest at the level it is told, and a tighter pitch limit finds a tone a little off.
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,39 @@ TEST(ToneRuns, FindsAGapAJumpAWrongLengthAndAMissingRun) {
     EXPECT_GT(window_test::checkRuns(clean, rateHz, {longer}), 0) << "a wrong length";
 
     EXPECT_GT(window_test::checkRuns(clean, rateHz, {logoRun, turnRun}), 0) << "a missing run";
+}
+
+TEST(ToneRuns, AFaintEchoAroundARunIsRestBelowTheQuietLevel) {
+    constexpr int rateHz = 48'000;
+    auto echoed = captured(logoRun, 0.5, 1.5, rateHz);
+    // A lossy encoding's echo of the first and last edges: a few milliseconds of small samples
+    // before the run and after it (after its 2 ms fade out).
+    const auto start = static_cast<std::ptrdiff_t>(0.5 * rateHz);
+    const auto end = static_cast<std::ptrdiff_t>(
+        (0.5 + logoRun[0].seconds() + logoRun[1].seconds() + 0.002) * rateHz);
+    const std::ptrdiff_t echoSamples = 150;
+    for (std::ptrdiff_t i = 1; i <= echoSamples; ++i) {
+        const auto faint = static_cast<std::int16_t>(i % 2 == 0 ? 90 : -90);
+        echoed[static_cast<std::size_t>(start - i)] = faint;
+        echoed[static_cast<std::size_t>(end + i)] = faint;
+    }
+    EXPECT_GT(window_test::checkRuns(echoed, rateHz, {logoRun}), 0)
+        << "the echo counts as sound by default";
+    window_test::RunLimits lossy;
+    lossy.quietBelow = 256;
+    EXPECT_EQ(window_test::checkRuns(echoed, rateHz, {logoRun}, lossy), 0);
+}
+
+TEST(ToneRuns, APitchLimitFindsAToneOffByMoreThanItsShare) {
+    constexpr int rateHz = 48'000;
+    const std::vector<ExpectedTone> wanted = {{5000, 66}};
+    // The speaker's next divider down: 4971.6 Hz against 5013.4, 0.83 % lower.
+    const std::vector<ExpectedTone> flat = {{4971, 66}};
+    const auto samples = captured(flat, 0.5, 1.0, rateHz);
+    EXPECT_EQ(window_test::checkRuns(samples, rateHz, {wanted}), 0) << "within the default 1 %";
+    window_test::RunLimits tight;
+    tight.pitchShare = 0.005;
+    EXPECT_GT(window_test::checkRuns(samples, rateHz, {wanted}, tight), 0);
 }
 
 }  // namespace

@@ -16,8 +16,6 @@ constexpr double pitInputHz = 1'193'182.0;
 constexpr double speakerDividend = 1'193'180.0;
 constexpr double pitCyclesPerSoundTick = 2'048.0;
 
-constexpr double frequencyShareAllowed = 0.01;
-constexpr double lengthSecondsAllowed = 0.002;
 // Runs are apart where the speaker rests at least this long.
 constexpr double restBetweenRunsSeconds = 0.005;
 // No zero crossing of a run lies further than this from the pace of its tone: the sampling
@@ -34,16 +32,17 @@ constexpr double samplingBlurSamples = 1.5;
 constexpr double largestStepShare = 1.1;
 
 struct Stretch {
-    std::size_t first = 0;  // first and last sample that is not zero
+    std::size_t first = 0;  // first and last sample that is not quiet
     std::size_t last = 0;
 };
 
-std::vector<Stretch> stretches(const std::vector<std::int16_t>& samples, int rateHz) {
+std::vector<Stretch> stretches(const std::vector<std::int16_t>& samples, int rateHz,
+                               int quietBelow) {
     std::vector<Stretch> found;
     const auto restSamples = static_cast<std::size_t>(restBetweenRunsSeconds * rateHz);
     std::size_t zeros = restSamples;
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        if (samples[i] == 0) {
+        if (std::abs(samples[i]) < quietBelow) {
             ++zeros;
             continue;
         }
@@ -215,7 +214,7 @@ int checkWaveShape(const std::vector<std::int16_t>& samples, const Stretch& stre
 }
 
 int checkRun(const std::vector<std::int16_t>& samples, const Stretch& stretch, int rateHz,
-             const std::vector<ExpectedTone>& run) {
+             const std::vector<ExpectedTone>& run, const RunLimits& limits) {
     int peak = 0;
     for (std::size_t i = stretch.first; i <= stretch.last; ++i) {
         peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
@@ -262,8 +261,8 @@ int checkRun(const std::vector<std::int16_t>& samples, const Stretch& stretch, i
             hz = static_cast<double>(inside.size() - 1) * rateHz /
                  (2.0 * (inside.back() - inside.front()));
         }
-        const bool pitchGood = std::fabs(hz / wantedHz - 1.0) <= frequencyShareAllowed;
-        const bool lengthGood = std::fabs(seconds - run[i].seconds()) <= lengthSecondsAllowed;
+        const bool pitchGood = std::fabs(hz / wantedHz - 1.0) <= limits.pitchShare;
+        const bool lengthGood = std::fabs(seconds - run[i].seconds()) <= limits.lengthSeconds;
         std::printf(
             "  tone %2zu: %9.2f Hz (wanted %9.2f), %7.2f ms (wanted %7.2f: %d sound "
             "ticks)%s\n",
@@ -317,8 +316,8 @@ bool readSamples(const std::string& path, std::vector<std::int16_t>& samples) {
 }
 
 int checkRuns(const std::vector<std::int16_t>& samples, int rateHz,
-              const std::vector<std::vector<ExpectedTone>>& runs) {
-    const std::vector<Stretch> found = stretches(samples, rateHz);
+              const std::vector<std::vector<ExpectedTone>>& runs, const RunLimits& limits) {
+    const std::vector<Stretch> found = stretches(samples, rateHz, limits.quietBelow);
     std::printf("%zu samples at %d Hz (%.2f s): %zu runs of sound, %zu wanted\n", samples.size(),
                 rateHz, static_cast<double>(samples.size()) / rateHz, found.size(), runs.size());
     if (found.size() != runs.size()) {
@@ -330,8 +329,8 @@ int checkRuns(const std::vector<std::int16_t>& samples, int rateHz,
     }
     int faults = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        std::printf("run %zu at %.3f s:\n", i + 1, static_cast<double>(found[i].first) / rateHz);
-        faults += checkRun(samples, found[i], rateHz, runs[i]);
+        std::printf("run %zu at %.4f s:\n", i + 1, static_cast<double>(found[i].first) / rateHz);
+        faults += checkRun(samples, found[i], rateHz, runs[i], limits);
     }
     return faults;
 }

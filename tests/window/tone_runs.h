@@ -29,10 +29,20 @@ bool parseRun(const std::string& text, std::vector<ExpectedTone>& run);
 // Reads raw little-endian 16-bit samples.
 bool readSamples(const std::string& path, std::vector<std::int16_t>& samples);
 
+// How near the capture must come to the runs.
+struct RunLimits {
+    double pitchShare = 0.01;  // of the speaker's frequency
+    double lengthSeconds = 0.002;
+    // Samples of a smaller magnitude count as rest: 1 for a capture of the wave itself; more
+    // for one that went through a lossy encoding, which spreads a faint echo of each edge a
+    // few milliseconds around it.
+    int quietBelow = 1;
+};
+
 // Checks that `samples` hold exactly the `runs` given, in order, at `rateHz`: each tone's
-// frequency within 1 % of the speaker's, each length within 2 ms, no gap and no click inside a
-// run. Prints what it measured; answers the number of faults.
+// frequency and length within the limits, no gap and no click inside a run. Prints what it
+// measured, with where each run starts; answers the number of faults.
 int checkRuns(const std::vector<std::int16_t>& samples, int rateHz,
-              const std::vector<std::vector<ExpectedTone>>& runs);
+              const std::vector<std::vector<ExpectedTone>>& runs, const RunLimits& limits = {});
 
 }  // namespace pinwheel::window_test

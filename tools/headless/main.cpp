@@ -1,6 +1,7 @@
 // headless: runs the game or the logo program on the headless platform, in the current
 // directory, with a virtual clock and scripted keys, and writes what it showed and sounded.
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "program_entry.h"
 #include "recording_files.h"
 #include "run_records.h"
+#include "run_video.h"
 #include "runner_options.h"
 
 namespace pinwheel::runner {
@@ -119,25 +121,27 @@ bool writeOutputs(Platform& platform, const RunnerOptions& options, bool cutOff)
 struct RunRecordings {
     std::optional<recording::RecordingPlayer> player;
     std::optional<recording::RecordingWriter> writer;
+    bool recorded = false;
     recording::RunRecording run;
 
-    explicit RunRecordings(const RunnerOptions& options) {
-        std::string started = "headless " + clockText(options.startTimeOfDay);
+    explicit RunRecordings(const RunnerOptions& options) : recorded(!options.recordFile.empty()) {
         if (!options.replayFile.empty()) {
             player.emplace(
                 loadRecording(options.replayFile, options.resume),
                 options.resume ? recording::ReplayPace::AtOnce : recording::ReplayPace::AsRecorded);
-            started = player->recording().started;
             run.player = &*player;
         }
-        if (!options.recordFile.empty()) {
+    }
+    // The recording written, made once every other output could be opened.
+    void startRecording(const RunnerOptions& options) {
+        if (recorded) {
+            const std::string started = player ? player->recording().started
+                                               : "headless " + clockText(options.startTimeOfDay);
             writer.emplace(createRecordingFile(options.recordFile, started));
             run.writer = &*writer;
         }
     }
-    recording::RunRecording* forPlatform() {
-        return run.player != nullptr || run.writer != nullptr ? &run : nullptr;
-    }
+    recording::RunRecording* forPlatform() { return player || recorded ? &run : nullptr; }
     // Where a replay of the whole run ends by itself; none for a live run.
     std::optional<Nanoseconds> replayEnd() const {
         if (!player || run.player->pace() != recording::ReplayPace::AsRecorded) {
@@ -153,6 +157,33 @@ struct RunRecordings {
         return text;
     }
 };
+// The video follows the run from its start, one frame at each refresh of the machine.
+std::unique_ptr<RunVideo> startVideo(Platform& platform, const RunnerOptions& options) {
+    if (!options.video) {
+        return nullptr;
+    }
+    const auto framesPerSecond = static_cast<int>(
+        std::lround(static_cast<double>(nanosecondsPerSecond) / platform.refreshInterval()));
+    try {
+        auto video = std::make_unique<RunVideo>(options.video->file, options.video->container,
+                                                framesPerSecond);
+        video->follow(platform);
+        return video;
+    } catch (const VideoError& error) {
+        throw UsageError(std::string("--video: ") + error.what());
+    }
+}
+
+bool finishVideo(RunVideo* video) {
+    if (!video) {
+        return true;
+    }
+    if (const std::optional<std::string> failure = video->finish()) {
+        std::cerr << "headless: " << *failure << '\n';
+        return false;
+    }
+    return true;
+}
 
 int run(const RunnerOptions& options) {
     RunRecordings recordings(options);
@@ -175,11 +206,14 @@ int run(const RunnerOptions& options) {
             }
         }
     }
+    const std::unique_ptr<RunVideo> video = startVideo(platform, options);
+    recordings.startRecording(options);
     const int status =
         options.program == Program::Game ? runGameRecorded(platform) : runPreludeRecorded(platform);
     headless::finishRequests(platform);
     const bool cutOff = platform.now() >= until;
-    if (!writeOutputs(platform, options, cutOff)) {
+    const bool videoWritten = finishVideo(video.get());
+    if (!writeOutputs(platform, options, cutOff) || !videoWritten) {
         return usageStatus;
     }
     if (recordings.player && !recordings.player->disagreements().empty()) {

@@ -62,7 +62,7 @@ Moment moment(std::string_view text, const std::string& option) {
 bool takesValue(std::string_view option) {
     for (const std::string_view known :
          {"--clock", "--keys", "--until", "--shot", "--dump", "--tones", "--report", "--record",
-          "--replay", "--resume"}) {
+          "--replay", "--resume", "--video"}) {
         if (option == known) {
             return true;
         }
@@ -144,6 +144,13 @@ RunnerOptions parseRunnerOptions(const std::vector<std::string>& arguments) {
             }
             options.replayFile = value;
             options.resume = option == "--resume";
+        } else if (option == "--video") {
+            const std::optional<VideoContainer> container = videoContainerFor(value);
+            if (!container) {
+                throw UsageError("--video: \"" + value +
+                                 "\" names neither an .mp4 nor a .webm file");
+            }
+            options.video = RunnerOptions::Video{value, *container};
         }
         given.push_back(option);
     }

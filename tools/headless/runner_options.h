@@ -17,6 +17,7 @@
 //     --replay FILE          game only: replay a recording (its start time, keys and files)
 //     --resume FILE          game only: replay a recording at once, then go on live with
 //                            --keys, whose times count from there
+//     --video FILE.mp4|FILE.webm   the run as a video with its sound (run_video.h)
 
 #include <optional>
 #include <stdexcept>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "video_container.h"
 
 namespace pinwheel::runner {
 
@@ -48,6 +50,11 @@ struct RunnerOptions {
     std::string recordFile;
     std::string replayFile;  // with `resume`, replayed at once and then on live
     bool resume = false;
+    struct Video {
+        std::string file;
+        VideoContainer container = VideoContainer::Mp4;
+    };
+    std::optional<Video> video;
 };
 
 // A command line that cannot be run; what() says what is wrong with it, in one line.
@@ -61,6 +68,6 @@ RunnerOptions parseRunnerOptions(const std::vector<std::string>& arguments);
 inline constexpr const char* runnerUsage =
     "usage: headless game|prelude [--clock HH:MM:SS.cc] [--keys FILE] [--until MS] "
     "[--shot MS:FILE.png] [--dump MS:FILE] [--tones FILE] [--report FILE] [--no-prelude] "
-    "[--record FILE] [--replay FILE | --resume FILE]";
+    "[--record FILE] [--replay FILE | --resume FILE] [--video FILE.mp4|FILE.webm]";
 
 }  // namespace pinwheel::runner

@@ -36,6 +36,9 @@ struct Platform::State {
     std::vector<Nanoseconds> pendingRequests;
     std::vector<headless::PresentedFrame> requested;
 
+    std::optional<headless::RunFollower> follower;
+    std::int64_t nextFollowedMoment = 0;
+
     std::vector<Tone> tones;
     std::vector<headless::Silence> silences;
     std::string console;
@@ -52,6 +55,25 @@ struct Platform::State {
             }
         }
         std::erase_if(pendingRequests, due);
+    }
+
+    Nanoseconds followedMoment(std::int64_t moment) const {
+        // n × 10^9 / rate, split so that the product cannot overflow in a long run.
+        const std::int64_t rate = follower->framesPerSecond;
+        return moment / rate * nanosecondsPerSecond + moment % rate * nanosecondsPerSecond / rate;
+    }
+
+    // The moments before `time` show the last frame presented.
+    void followFramesUntil(Nanoseconds time) {
+        std::int64_t moments = 0;
+        while (followedMoment(nextFollowedMoment + moments) < time) {
+            ++moments;
+        }
+        if (moments > 0) {
+            static const headless::PresentedFrame nothingShown;
+            follower->framesShown(hasLast ? last : nothingShown, moments);
+            nextFollowedMoment += moments;
+        }
     }
 };
 
@@ -95,6 +117,10 @@ void Platform::sleepUntil(Nanoseconds deadline, WakeOn wake) {
     }
     std::erase_if(state.stalls, passed);
     state.now = woke + stalled;
+    if (state.follower) {
+        // Whatever is presented from now on shows from now on: the moments before it are done.
+        state.followFramesUntil(state.now);
+    }
 }
 
 bool Platform::nextEvent(InputEvent& event) {
@@ -137,10 +163,16 @@ Nanoseconds Platform::refreshInterval() const {
 
 void Platform::scheduleTone(const Tone& tone) {
     state_->tones.push_back(tone);
+    if (state_->follower) {
+        state_->follower->toneScheduled(tone);
+    }
 }
 
 void Platform::silenceTones(Nanoseconds from) {
     state_->silences.push_back({from});
+    if (state_->follower) {
+        state_->follower->tonesSilenced(from);
+    }
 }
 
 void Platform::writeConsole(std::string_view text, int) {
@@ -233,10 +265,21 @@ void finishRequests(Platform& platform) {
         state.requested.back().at = at;
     }
     state.pendingRequests.clear();
+    if (state.follower) {
+        // At least the first moment, for a run that ends at its start.
+        state.followFramesUntil(std::max<Nanoseconds>(state.now, 1));
+        state.follower.reset();
+    }
 }
 
 std::span<const PresentedFrame> requestedFrames(Platform& platform) {
     return platform.state().requested;
+}
+
+void followRun(Platform& platform, RunFollower follower) {
+    auto& state = platform.state();
+    state.follower = std::move(follower);
+    state.nextFollowedMoment = 0;
 }
 
 std::span<const Tone> scheduledTones(Platform& platform) {

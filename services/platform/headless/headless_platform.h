@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,23 @@ std::size_t presentCount(Platform& platform);
 void requestFrameAt(Platform& platform, Nanoseconds at);
 void finishRequests(Platform& platform);
 std::span<const PresentedFrame> requestedFrames(Platform& platform);
+
+// The run followed as the virtual clock passes it, for a record written as the run goes rather
+// than kept whole: the screen at each moment n / framesPerSecond seconds (the last frame
+// presented at or before it), passed on as soon as the clock has gone past the moment, and the
+// tones and silences as the programs ask for them. finishRequests() passes the moments before
+// the clock's time then (at least the first), and ends the following.
+struct RunFollower {
+    int framesPerSecond = 60;
+    // `frame` is what the screen shows at the next `moments` moments; a frame without pixels
+    // before the first present. A frame that stays on the screen is passed again as the clock
+    // goes on.
+    std::function<void(const PresentedFrame& frame, std::int64_t moments)> framesShown;
+    std::function<void(const Tone& tone)> toneScheduled;
+    std::function<void(Nanoseconds from)> tonesSilenced;
+};
+// Needs the frames kept (the default, or keepAllFrames).
+void followRun(Platform& platform, RunFollower follower);
 
 std::span<const Tone> scheduledTones(Platform& platform);
 std::span<const Silence> silences(Platform& platform);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/sdl/frame_scaler.h"
+#include "platform/frame_scaler.h"
 
 namespace pinwheel::sdl {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/frame_conversion.h"
+#include "platform/frame_scaler.h"
 #include "platform/platform.h"
-#include "platform/sdl/frame_scaler.h"
 
 namespace pinwheel::sdl {
 

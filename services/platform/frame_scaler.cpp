@@ -1,10 +1,10 @@
-#include "platform/sdl/frame_scaler.h"
+#include "platform/frame_scaler.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 
-namespace pinwheel::sdl {
+namespace pinwheel {
 
 namespace {
 
@@ -274,4 +274,4 @@ void FrameScaler::scale(std::span<const std::uint8_t> pixels, const PaletteTable
     }
 }
 
-}  // namespace pinwheel::sdl
+}  // namespace pinwheel

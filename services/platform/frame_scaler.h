@@ -1,11 +1,12 @@
 #pragma once
 
-// A palette-index frame scaled in software into the window's 4:3 letterbox, for displays without
-// a GPU. As sharp as the renderer's whole-number prescale: an output pixel that lies within one
-// source pixel takes that pixel's colour, and only the output rows and columns that straddle the
-// edge between two source pixels blend the two, weighted by how much of each they cover. Each
-// source row is converted and scaled across once; the output rows it covers alone are copies of
-// it, and each row on an edge is a blend of the two scaled rows.
+// A palette-index frame scaled in software to a 4:3 picture: into the window's letterbox on
+// displays without a GPU, and into the frames of a video of a run. As sharp as the renderer's
+// whole-number prescale: an output pixel that lies within one source pixel takes that pixel's
+// colour, and only the output rows and columns that straddle the edge between two source pixels
+// blend the two, weighted by how much of each they cover. Each source row is converted and
+// scaled across once; the output rows it covers alone are copies of it, and each row on an edge
+// is a blend of the two scaled rows.
 
 #include <array>
 #include <cstddef>
@@ -15,7 +16,7 @@
 
 #include "platform/frame_conversion.h"
 
-namespace pinwheel::sdl {
+namespace pinwheel {
 
 // The part of the output a frame is shown in; the rest is the black border.
 struct Letterbox {
@@ -115,4 +116,4 @@ class FrameScaler {
     std::array<int, 2> scaledRowSource_{-1, -1};
 };
 
-}  // namespace pinwheel::sdl
+}  // namespace pinwheel
