@@ -37,6 +37,7 @@ struct Platform::State {
 
     std::vector<Tone> tones;
     std::vector<headless::Silence> silences;
+    std::vector<headless::WaitReport> waits;
     std::string console;
     bool displayReleased = false;
     std::span<const EmbeddedProgram> embeddedPrograms;
@@ -56,12 +57,14 @@ struct Platform::State {
 // Room for the records of a long run, so that recording allocates nothing while a program runs.
 constexpr std::size_t recordedTonesReserved = 1 << 16;
 constexpr std::size_t largestFrameBytes = 640 * 200;  // the text console
+constexpr std::size_t recordedWaitsReserved = 1 << 10;
 
 Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<State>()) {
     state_->startTimeOfDay = options.startTimeOfDay;
     state_->embeddedPrograms = options.embeddedPrograms;
     state_->tones.reserve(recordedTonesReserved);
     state_->silences.reserve(recordedTonesReserved);
+    state_->waits.reserve(recordedWaitsReserved);
     state_->last.pixels.reserve(largestFrameBytes);
 }
 
@@ -154,6 +157,10 @@ void Platform::releaseDisplay() {
     state_->displayReleased = true;
 }
 
+void Platform::programWaits(ProgramWait wait) {
+    state_->waits.push_back({state_->now, wait});
+}
+
 namespace headless {
 
 namespace {
@@ -215,6 +222,10 @@ void finishRequests(Platform& platform) {
 
 std::span<const PresentedFrame> requestedFrames(Platform& platform) {
     return platform.state().requested;
+}
+
+std::span<const WaitReport> waitReports(Platform& platform) {
+    return platform.state().waits;
 }
 
 std::span<const Tone> scheduledTones(Platform& platform) {

@@ -25,6 +25,13 @@ struct Silence {
     Nanoseconds from = 0;
 };
 
+// What the machine said the program waits for, and when.
+struct WaitReport {
+    Nanoseconds at = 0;
+    ProgramWait wait = ProgramWait::Nothing;
+    bool operator==(const WaitReport&) const = default;
+};
+
 // Input events happen at their virtual time, in the order scripted.
 void scriptKey(Platform& platform, Nanoseconds at, KeyPress key);
 void scriptWindowClose(Platform& platform, Nanoseconds at);
@@ -46,6 +53,7 @@ void requestFrameAt(Platform& platform, Nanoseconds at);
 void finishRequests(Platform& platform);
 std::span<const PresentedFrame> requestedFrames(Platform& platform);
 
+std::span<const WaitReport> waitReports(Platform& platform);
 std::span<const Tone> scheduledTones(Platform& platform);
 std::span<const Silence> silences(Platform& platform);
 std::string_view consoleOutput(Platform& platform);
