@@ -84,5 +84,5 @@ pinwheel_build_web() {
     export NODE_PATH=/usr/share/nodejs
     emcmake cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPINWHEEL_WEB=ON \
         -DPINWHEEL_SDL=OFF -DPINWHEEL_BENCH=OFF >/dev/null
-    cmake --build "$build_dir" --target pinwheel
+    cmake --build "$build_dir" --target page
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The functions of the page's own JavaScript (web_platform.js) that the web platform calls.
+// The functions of the platform's JavaScript half (web_platform.js) that the web platform calls.
 // Times are milliseconds of the page's clock (performance.now()), but for the record the
 // browser test reads (the key arrivals and presents), which has the platform's own.
 
@@ -31,6 +31,9 @@ double pinwheel_web_time_of_day_ms();
 void pinwheel_web_console(const char* text);
 // The program gave the display back: its sound stops and its files are kept.
 void pinwheel_web_release();
-// The game has ended with `status`.
-void pinwheel_web_ended(int status);
+// What the program waits for now (a ProgramWait), and whether that program is the embedded one
+// (the logo program) rather than the page's own.
+void pinwheel_web_waits(int wait, int embedded);
+// Whether the key going down belongs to the page (typed into one of its fields), not the program.
+int pinwheel_web_key_is_the_pages();
 }
