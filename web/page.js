@@ -10,6 +10,10 @@ window.PinwheelPage = window.PinwheelPage || {};
   // A wait that ends is taken as ended only after this long: the table's picture choice, for
   // one, does a little work on each arrow and waits again at once.
   const settleMs = 300;
+  // Play again takes no tap that came sooner than this after the end was shown: a second tap
+  // meant for the game's last key does not start the next.
+  const endShownMs = 500;
+  let endShownAt = 0;
   const state = {program: 'game', wait: 'nothing', linesRead: 0, touch: false, ended: false, status: 0};
   let settling = 0;
   const element = (id) => document.getElementById(id);
@@ -96,11 +100,13 @@ window.PinwheelPage = window.PinwheelPage || {};
     element('quit-ask').hidden = true;
     element('ended-text').textContent = PinwheelPage.hint.text(state);
     element('ended').hidden = false;
+    endShownAt = performance.now();
     showHint();
     element('play-again').focus({preventScroll: true});
   }
 
   function playAgain() {
+    if (performance.now() - endShownAt < endShownMs) return;
     element('ended').hidden = true;
     Object.assign(state, {ended: false, status: 0, program: 'game', wait: 'nothing', linesRead: 0});
     showHint();

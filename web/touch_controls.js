@@ -73,10 +73,13 @@ PinwheelPage.controls = (() => {
     document.getElementById('quit-no').addEventListener('click', () => {
       ask.hidden = true;
     });
-    document.getElementById('canvas').addEventListener('pointerdown', (event) => {
+    const canvas = document.getElementById('canvas');
+    canvas.addEventListener('pointerdown', (event) => {
       event.preventDefault();
       tapPicture(page.state());
     });
+    // No click follows the tap: what the tap brings up over the picture is not clicked by it.
+    canvas.addEventListener('touchstart', (event) => event.preventDefault(), {passive: false});
   }
 
   // The key a tap on the picture gives: any key for the logo, the space bar for the title

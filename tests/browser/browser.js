@@ -50,9 +50,9 @@ const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applica
                '.css': 'text/css', '.png': 'image/png', '.webmanifest': 'application/manifest+json',
                '.data': 'application/octet-stream'};
 
-// Serves `folder` on 127.0.0.1 at a port of its own. `off()` closes it and every connection, as
-// a network that goes away; `requests` names every path asked for.
-function serve(folder) {
+// Serves `folder` on 127.0.0.1 at `port` (0: a port of its own). `off()` closes it and every
+// connection, as a network that goes away; `requests` names every path asked for.
+function serve(folder, port = 0) {
   folder = path.resolve(folder);
   const sockets = new Set();
   const requests = [];
@@ -73,7 +73,7 @@ function serve(folder) {
     sockets.add(socket);
     socket.on('close', () => sockets.delete(socket));
   });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
+  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => {
     resolve({
       url: 'http://127.0.0.1:' + server.address().port + '/',
       requests,

@@ -66,6 +66,15 @@ mergeInto(LibraryManager.library, {
           var data = Pinwheel.sourceImage.data, at = 4 * (y * Pinwheel.source.width + x);
           return [data[at], data[at + 1], data[at + 2]];
         },
+        // The last frame as the program drew it, base64 of its RGBA bytes, and when it was shown
+        // (milliseconds of the platform's clock).
+        frame: function() {
+          var bytes = Pinwheel.sourceImage.data, text = '';
+          for (var i = 0; i < bytes.length; i += 0x8000) {
+            text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+          }
+          return {rgba: btoa(text), width: Pinwheel.source.width, atMs: Pinwheel.record.lastPresentMs};
+        },
         // The audio context's state: 'none' before the first key, then 'running' or 'suspended'.
         audioState: function() {
           return Pinwheel.audio ? Pinwheel.audio.context.state : 'none';
