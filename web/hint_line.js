@@ -7,6 +7,7 @@ window.PinwheelPage = window.PinwheelPage || {};
 PinwheelPage.hint = (() => {
   const words = {
     keys: {
+      start: 'Please wait: the game measures the speed of this machine, then the logo comes.',
       prelude: 'Press Space to go on. The sound starts with the first key.',
       turn: 'Arrow keys move the cursor, Space turns the four tiles under it, Enter ends the turn, ' +
             'Esc ends the game.',
@@ -16,6 +17,7 @@ PinwheelPage.hint = (() => {
       last: 'Press any key to end the game.',
     },
     touch: {
+      start: 'Please wait: the game measures the speed of this machine, then the logo comes.',
       prelude: 'Tap the picture to go on.',
       turn: 'The arrows move the cursor, Turn turns the four tiles under it, Done ends the turn, ' +
             'Quit ends the game.',
@@ -27,9 +29,11 @@ PinwheelPage.hint = (() => {
   };
 
   // What the program waits for, from what the platform says and what the page has seen: the
-  // logo program runs; the game runs its turns (it waits for nothing); it shows the table
-  // (waits for a key before any line, for a line, then for its last key).
+  // game measures its speed before the logo program runs; the logo program runs; the game runs
+  // its turns (it waits for nothing); it shows the table (waits for a key before any line, for
+  // a line, then for its last key).
   function moment(state) {
+    if (!state.preludeSeen) return 'start';
     if (state.program === 'prelude') return 'prelude';
     if (state.wait === 'line') return 'name';
     if (state.wait === 'key') return state.linesRead > 0 ? 'last' : 'table';

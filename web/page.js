@@ -14,7 +14,8 @@ window.PinwheelPage = window.PinwheelPage || {};
   // meant for the game's last key does not start the next.
   const endShownMs = 500;
   let endShownAt = 0;
-  const state = {program: 'game', wait: 'nothing', linesRead: 0, touch: false, ended: false, status: 0};
+  const fresh = {program: 'game', wait: 'nothing', linesRead: 0, preludeSeen: false, ended: false, status: 0};
+  const state = Object.assign({touch: false}, fresh);
   let settling = 0;
   const element = (id) => document.getElementById(id);
 
@@ -84,6 +85,7 @@ window.PinwheelPage = window.PinwheelPage || {};
   function waitsChanged(detail) {
     if (state.wait === 'line' && detail.wait !== 'line') state.linesRead++;
     if (detail.program !== state.program) state.linesRead = 0;
+    if (detail.program === 'prelude') state.preludeSeen = true;
     state.wait = detail.wait;
     state.program = detail.program;
     clearTimeout(settling);
@@ -96,7 +98,7 @@ window.PinwheelPage = window.PinwheelPage || {};
 
   function ended(status) {
     clearTimeout(settling);
-    Object.assign(state, {ended: true, status, wait: 'nothing', linesRead: 0});
+    Object.assign(state, fresh, {ended: true, status, preludeSeen: true});
     element('quit-ask').hidden = true;
     element('ended-text').textContent = PinwheelPage.hint.text(state);
     element('ended').hidden = false;
@@ -108,7 +110,7 @@ window.PinwheelPage = window.PinwheelPage || {};
   function playAgain() {
     if (performance.now() - endShownAt < endShownMs) return;
     element('ended').hidden = true;
-    Object.assign(state, {ended: false, status: 0, program: 'game', wait: 'nothing', linesRead: 0});
+    Object.assign(state, fresh);
     showHint();
     element('canvas').focus({preventScroll: true});
     window.dispatchEvent(new Event('pinwheel-play-again'));

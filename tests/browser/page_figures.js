@@ -19,6 +19,8 @@ const barX = 4, barTopY = 4, barBottomY = 99;
 const barColour = '73,255,210';
 const clockTicksPerSecond = 100;  // of /proc/PID/stat
 const restMeasureMs = 10000;
+// A level-0 turn lasts about 19 s.
+const turnMeasureMs = 15000;
 
 function descendants(pid) {
   const parents = new Map();
@@ -111,25 +113,26 @@ async function measure(pageDir) {
               describe(cpuShares(restStart.cpu, cpuByProcess(pid), restWall)) + '; the page\'s main thread busy ' +
               (100 * (await metrics() - restStart.task) / restWall).toFixed(1) + ' %');
   await press(page, keys.Space);
+  // Two turns, each measured over its first `turnMeasureMs` with no word to the page meanwhile
+  // (a look at the page is work of its renderer and the browser's): from the moment the time
+  // bar is whole again (top, middle and bottom in the bar's colour) after its progress line
+  // reached the bottom; the bar's bottom must still be whole at the end.
   const bar = (y) => page.evaluate('pinwheelPage.pixel(' + barX + ', ' + y + ').join(",")');
-  // Turns: a start when the bar is whole again (top, middle and bottom in the bar's colour), an
-  // end when the progress line reaches its bottom.
-  let turnStart = null;
-  let turns = 0;
-  const until = Date.now() + 120000;
-  while (turns < 2 && Date.now() < until) {
-    const top = await bar(barTopY), middle = await bar(50), bottom = await bar(barBottomY);
-    if (turnStart === null && top === barColour && middle === barColour && bottom === barColour) {
-      turnStart = {wall: Date.now(), cpu: cpuByProcess(pid), task: await metrics()};
-    } else if (turnStart !== null && bottom !== barColour) {
-      const wall = (Date.now() - turnStart.wall) / 1000;
-      console.log('turn: ' + wall.toFixed(2) + ' s; CPU, in % of a core: ' +
-                  describe(cpuShares(turnStart.cpu, cpuByProcess(pid), wall)) + '; the page\'s main thread busy ' +
-                  (100 * (await metrics() - turnStart.task) / wall).toFixed(1) + ' %');
-      turnStart = null;
-      turns++;
-    }
-    await sleep(20);
+  for (let turn = 0; turn < 2; turn++) {
+    await waitFor(page, 'pinwheelPage.pixel(' + barX + ', ' + barBottomY + ').join(",") !== "' + barColour + '"',
+                  60000, 'the end of a turn');
+    await waitFor(page, '[' + [barTopY, 50, barBottomY].map((y) => 'pinwheelPage.pixel(' + barX + ', ' + y +
+                  ').join(",")').join(', ') + '].every((pixel) => pixel === "' + barColour + '")',
+                  60000, 'the start of a turn');
+    const start = {wall: Date.now(), cpu: cpuByProcess(pid), task: await metrics()};
+    await sleep(turnMeasureMs);
+    const wall = (Date.now() - start.wall) / 1000;
+    const shares = cpuShares(start.cpu, cpuByProcess(pid), wall);
+    const task = (await metrics() - start.task) / wall;
+    const stillRuns = (await bar(barBottomY)) === barColour;
+    console.log('turn' + (stillRuns ? '' : ' (ended before the measurement did!)') + ', ' + wall.toFixed(1) +
+                ' s of it: CPU, in % of a core: ' + describe(shares) + '; the page\'s main thread busy ' +
+                (100 * task).toFixed(1) + ' %');
   }
   await browser.close();
   await server.off();

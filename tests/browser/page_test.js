@@ -121,10 +121,11 @@ async function comparedRun(browser, url, work) {
   const page = await newPage(browser, devices.desktop);
   await page.evaluateOnNewDocument(audioTap);
   await startPage(page, url);
-  const hint = await page.$eval('#hint', (element) => element.textContent);
-  check(/^Press Space to go on/.test(hint), 'on a desktop the hint speaks of keys: ' + JSON.stringify(hint));
   const shots = [];
-  await throughPrelude(page, shots);
+  await throughPrelude(page, shots, async () => {
+    const hint = await page.$eval('#hint', (element) => element.textContent);
+    check(/^Press Space to go on/.test(hint), 'on a desktop the hint speaks of keys: ' + JSON.stringify(hint));
+  });
   // The cursor starts with its top-left cell at column 9, row 6 of the playfield.
   shots.push(Object.assign(await frames.shoot(page, 'first-deal', outDir), {cursor: {x: 9, y: 6}}));
   await press(page, keys.Right);

@@ -19,8 +19,10 @@ void pinwheel_web_input_arrived(double atMs, int character, int scanCode);
 // A sleep ended `milliseconds` later than asked, at `atMs` of the platform's clock (the browser
 // was busy elsewhere).
 void pinwheel_web_stalled(double atMs, double milliseconds);
-// Shows `width` × `height` RGBA pixels on the canvas.
-void pinwheel_web_show(const std::uint8_t* pixels, int width, int height, double atMs);
+// Shows the frame of `width` × `height` RGBA pixels on the canvas, of which only the area at
+// (`x`, `y`), `areaWidth` × `areaHeight`, differs from the frame shown before.
+void pinwheel_web_show(const std::uint8_t* pixels, int width, int height, int x, int y,
+                       int areaWidth, int areaHeight, double atMs);
 // The platform's clock starts at `originMs` of the page's clock.
 void pinwheel_web_started(double originMs);
 void pinwheel_web_tone(double startMs, double endMs, double hz);

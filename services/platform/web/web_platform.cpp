@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/changed_area.h"
 #include "platform/cp437.h"
 #include "platform/frame_conversion.h"
 #include "platform/key_codes.h"
@@ -26,7 +27,11 @@ namespace pinwheel {
 
 namespace {
 
-constexpr Nanoseconds pageRefreshInterval = nanosecondsPerSecond / 60;
+// The page hands the browser at most 30 frames a second (and a key's answer at once): without a
+// GPU every frame handed over costs the browser's compositor a fixed share of a core however
+// little of it changed, and a turn's flashing cursor changes every frame. A star steps about
+// 32 times a second, so every step is still seen.
+constexpr Nanoseconds pageFrameInterval = nanosecondsPerSecond / 30;
 constexpr std::size_t pendingKeyCapacity = 64;
 // A program that never sleeps (a host slower than the emulated machine) still hands the
 // browser its turn this often, so the page keeps drawing and reading keys.
@@ -44,8 +49,8 @@ constexpr std::size_t largestFramePixels = 640 * 200;  // the text console
 // until a key arrives or this long: every wake of a waiting program is work of the browser's.
 constexpr double restLongestMs = 500.0;
 // The picture has settled when nothing was shown for this long: the machine shows a change once
-// a refresh has passed, so a change not yet shown cannot be older than one refresh.
-constexpr Nanoseconds settledAfter = 2 * pageRefreshInterval;
+// a frame's interval has passed, so a change not yet shown cannot be older than one interval.
+constexpr Nanoseconds settledAfter = 2 * pageFrameInterval;
 // RGBA in memory order, as the canvas's image data holds it.
 constexpr PixelLayout canvasLayout{0, 8, 16, 0xFF000000u};
 
@@ -75,6 +80,10 @@ struct Platform::State {
     bool paletteKnown = false;
     PaletteTable table{};
     std::vector<std::uint32_t> rgba = std::vector<std::uint32_t>(largestFramePixels);
+    // The frame on the canvas, as indices: only what differs from it is handed over.
+    std::vector<std::uint8_t> shown = std::vector<std::uint8_t>(largestFramePixels);
+    int shownWidth = 0;
+    int shownHeight = 0;
     std::string consoleLine;
 
     Nanoseconds now() const {
@@ -212,21 +221,35 @@ void Platform::present(const Frame& frame) {
     if (state.released || pixels > state.rgba.size()) {
         return;
     }
+    FrameArea area{0, 0, frame.width, frame.height};
     if (!state.paletteKnown ||
         !std::equal(frame.palette.begin(), frame.palette.end(), state.palette.begin())) {
         std::copy(frame.palette.begin(), frame.palette.end(), state.palette.begin());
         buildPaletteTable(frame.palette, state.table, canvasLayout);
         state.paletteKnown = true;
+    } else if (frame.width == state.shownWidth && frame.height == state.shownHeight) {
+        area = changedArea(std::span(state.shown).first(pixels), frame.pixels, frame.width,
+                           frame.height);
+        if (area.width == 0) {
+            return;  // the canvas shows it already
+        }
     }
-    convertFrame(frame.pixels, frame.width, frame.height, state.table, state.rgba.data(),
-                 frame.width);
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        const auto start = static_cast<std::size_t>(y * frame.width + area.x);
+        const auto row = frame.pixels.subspan(start, static_cast<std::size_t>(area.width));
+        convertFrame(row, area.width, 1, state.table, state.rgba.data() + start, frame.width);
+        std::copy(row.begin(), row.end(), state.shown.begin() + static_cast<std::ptrdiff_t>(start));
+    }
+    state.shownWidth = frame.width;
+    state.shownHeight = frame.height;
     state.lastPresent = state.now();
     pinwheel_web_show(reinterpret_cast<const std::uint8_t*>(state.rgba.data()), frame.width,
-                      frame.height, millisecondsOf(state.lastPresent));
+                      frame.height, area.x, area.y, area.width, area.height,
+                      millisecondsOf(state.lastPresent));
 }
 
 Nanoseconds Platform::refreshInterval() const {
-    return pageRefreshInterval;
+    return pageFrameInterval;
 }
 
 void Platform::scheduleTone(const Tone& tone) {

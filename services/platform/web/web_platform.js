@@ -13,6 +13,8 @@ mergeInto(LibraryManager.library, {
     // The folder kept in the browser's storage, and the files of the data folder kept there.
     savedFolder: '/saved',
     savedFiles: ['hscore.sco'],
+    // Browsers hold a timer set from a timer at least this long (milliseconds).
+    shortestTimerMs: 4,
     // How often the kept files are compared with the data folder's, in milliseconds.
     saveCheckMs: 250,
     // Tones are heard this long after the clock says they start: room for the schedule to arrive.
@@ -144,10 +146,10 @@ mergeInto(LibraryManager.library, {
 
     // Sharp, then smooth: the canvas holds the frame with each pixel enlarged by the smallest
     // whole numbers that cover the box, without blending, and the browser reduces the canvas to
-    // the box with blending, so only the edges between pixels are soft. One copy a frame, into a
-    // canvas the browser may show without its usual double buffering (that saves a third of the
-    // page's CPU while a turn flashes the cursor at every refresh).
-    draw: function() {
+    // the box with blending, so only the edges between pixels are soft. Only the `area` that
+    // changed is copied (all of it when the size changes), into a canvas the browser may show
+    // without its usual double buffering; the browser then blends only that part anew.
+    draw: function(area) {
       var source = Pinwheel.source;
       if (!source) return;
       var canvas = Pinwheel.canvas();
@@ -156,10 +158,13 @@ mergeInto(LibraryManager.library, {
       if (canvas.width != source.width * across || canvas.height != source.height * down) {
         canvas.width = source.width * across;
         canvas.height = source.height * down;
+        area = null;
       }
-      var context = canvas.getContext('2d', {alpha: false, desynchronized: true});
+      if (!area) area = {x: 0, y: 0, width: source.width, height: source.height};
+      var context = Pinwheel.context || (Pinwheel.context = canvas.getContext('2d', {alpha: false, desynchronized: true}));
       context.imageSmoothingEnabled = false;
-      context.drawImage(source, 0, 0, canvas.width, canvas.height);
+      context.drawImage(source, area.x, area.y, area.width, area.height,
+                        area.x * across, area.y * down, area.width * across, area.height * down);
     },
 
     wakeOnInput: function() {
@@ -359,14 +364,19 @@ mergeInto(LibraryManager.library, {
         wakeUp(0);
       };
       Pinwheel.sleeper = sleeper;
-      Pinwheel.afterMessage(function() {
-        Pinwheel.saveFilesIfDue();
-        if (milliseconds > 0) {
-          sleeper.timer = setTimeout(sleeper.wake, milliseconds);
-        } else {
-          sleeper.wake();
-        }
-      });
+      Pinwheel.saveFilesIfDue();
+      if (milliseconds >= Pinwheel.shortestTimerMs) {
+        sleeper.timer = setTimeout(sleeper.wake, milliseconds);
+      } else {
+        // Sooner than browsers let a timer set from a timer come; a message comes at once.
+        Pinwheel.afterMessage(function() {
+          if (milliseconds > 0) {
+            sleeper.timer = setTimeout(sleeper.wake, milliseconds);
+          } else {
+            sleeper.wake();
+          }
+        });
+      }
     });
   },
 
@@ -382,18 +392,23 @@ mergeInto(LibraryManager.library, {
   },
 
   pinwheel_web_show__deps: ['$Pinwheel'],
-  pinwheel_web_show: function(pixels, width, height, atMs) {
+  pinwheel_web_show: function(pixels, width, height, x, y, areaWidth, areaHeight, atMs) {
     var source = Pinwheel.source;
     if (!source || source.width != width || source.height != height) {
       source = Pinwheel.source = document.createElement('canvas');
       source.width = width;
       source.height = height;
-      Pinwheel.sourceImage = source.getContext('2d').createImageData(width, height);
+      Pinwheel.sourceContext = source.getContext('2d');
+      Pinwheel.sourceImage = Pinwheel.sourceContext.createImageData(width, height);
+      x = 0, y = 0, areaWidth = width, areaHeight = height;
     }
     var image = Pinwheel.sourceImage;
-    image.data.set(HEAPU8.subarray(pixels, pixels + width * height * 4));
-    source.getContext('2d').putImageData(image, 0, 0);
-    Pinwheel.draw();
+    for (var row = y; row < y + areaHeight; row++) {
+      var from = pixels + 4 * (row * width + x);
+      image.data.set(HEAPU8.subarray(from, from + 4 * areaWidth), 4 * (row * width + x));
+    }
+    Pinwheel.sourceContext.putImageData(image, 0, 0, x, y, areaWidth, areaHeight);
+    Pinwheel.draw({x: x, y: y, width: areaWidth, height: areaHeight});
     var record = Pinwheel.record;
     record.presents++;
     record.lastPresentMs = atMs;
