@@ -40,7 +40,7 @@ constexpr Nanoseconds longestTurnWithoutYield = 50 * nanosecondsPerMillisecond;
 // rewound), and the machine, which sleeps off its lead every emulated millisecond, would take a
 // thousand a second. Slept this long, its clock falls behind real time by up to as much and
 // catches up in one burst of work, far within the lag at which it would jump to real time.
-constexpr double shortestSleepMs = 4.0;
+constexpr double shortestSleepMs = 8.0;
 // A sleep that ends this much later than asked (the browser was busy elsewhere) leaves the
 // machine's clock far enough behind to jump to real time; the page's record notes it.
 constexpr Nanoseconds stallLength = 50 * nanosecondsPerMillisecond;
@@ -194,7 +194,8 @@ void Platform::sleepUntil(Nanoseconds deadline, WakeOn wake) {
     }
     const Nanoseconds now = state.now();
     if (now < deadline) {
-        state.sleepFor(std::max(millisecondsOf(deadline - now), shortestSleepMs), onInput);
+        // Every sleep ends when a key arrives: a key is read at once however long the sleep.
+        state.sleepFor(std::max(millisecondsOf(deadline - now), shortestSleepMs), true);
     } else if (now - state.lastYield >= longestTurnWithoutYield) {
         state.sleepFor(0, false);
     }
