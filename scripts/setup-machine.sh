@@ -81,6 +81,26 @@ pinwheel_setup_web() {
         echo "Could not install ${missing[*]}: no web page and no browser test."
 }
 
+# The browser test's node packages (puppeteer-core and pngjs, pinned by
+# tests/browser/package-lock.json), installed by npm ci when the lockfile changed since the last
+# install. Without them the browser test is skipped.
+pinwheel_setup_browser_tests() {
+    local folder=tests/browser
+    local stamp=$folder/node_modules/.pinwheel-installed-lock
+    if ! command -v npm >/dev/null; then
+        pinwheel_apt_get install -y -qq --no-install-recommends npm ||
+            { echo "No npm: the browser test is skipped."; return 0; }
+    fi
+    if cmp -s "$folder/package-lock.json" "$stamp"; then
+        return 0
+    fi
+    if (cd "$folder" && npm ci --no-audit --no-fund --loglevel=error); then
+        cp "$folder/package-lock.json" "$stamp"
+    else
+        echo "npm ci failed in $folder: the browser test is skipped."
+    fi
+}
+
 # Builds the page into BUILD_DIR/page. Debian's emscripten runs its tools with a node that does
 # not search Debian's module folder on its own.
 pinwheel_build_web() {
@@ -89,5 +109,5 @@ pinwheel_build_web() {
     export NODE_PATH=/usr/share/nodejs
     emcmake cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPINWHEEL_WEB=ON \
         -DPINWHEEL_SDL=OFF -DPINWHEEL_BENCH=OFF >/dev/null
-    cmake --build "$build_dir" --target pinwheel
+    cmake --build "$build_dir" --target page
 }

@@ -32,6 +32,7 @@ void Machine::reportFatalError(const FatalError& error) {
         present();
         if (platform_.canReadKeys()) {
             keys_.clear();
+            tellWait(ProgramWait::Key);
             waitForKeyPress();
         }
     } catch (const FatalError&) {

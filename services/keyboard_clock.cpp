@@ -32,7 +32,12 @@ void appendTwoDigits(std::string& text, std::int64_t value) {
 std::string Machine::pollKey(Caller caller) {
     OperationScope scope(*this, Operation::PollKey, caller);
     KeyPress key;
-    if (!keys_.pop(key)) {
+    const bool found = keys_.pop(key);
+    if (!found && lastPollFoundNoKey_) {
+        tellWait(ProgramWait::Key);
+    }
+    lastPollFoundNoKey_ = !found;
+    if (!found) {
         return {};
     }
     if (key.character != 0) {
@@ -61,6 +66,7 @@ std::string Machine::clockText(Caller caller) {
 void Machine::waitKeyOrTime(std::int32_t seconds, Caller caller) {
     OperationScope scope(*this, Operation::WaitKeyOrTime, caller);
     if (seconds <= 0 || seconds > longestTimedWaitSeconds) {
+        tellWait(ProgramWait::Key);
         waitForKeyPressOrEnd();
         return;
     }

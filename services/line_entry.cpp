@@ -441,6 +441,7 @@ void Machine::readLine(std::string_view prompt, QuestionMark questionMark, LineE
     if (items.empty()) {
         fail(ErrorMessage::IllegalFunctionCall);  // every line holds at least one item
     }
+    tellWait(ProgramWait::Line);
     auto print = [this](std::string_view text) {
         for (const char character : text) {
             printCharacter(static_cast<std::uint8_t>(character));

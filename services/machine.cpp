@@ -20,6 +20,10 @@ Machine::OperationScope::OperationScope(Machine& machine, Operation operation, c
     if (machine.operationDepth_++ == 0) {
         machine.currentOperation_ = operation;
         machine.currentCaller_ = caller;
+        if (operation != Operation::PollKey) {
+            machine.lastPollFoundNoKey_ = false;
+            machine.tellWait(ProgramWait::Nothing);
+        }
     }
     ++machine.callCounts_[static_cast<std::size_t>(operation)];
     machine.charge(costOf(operation).perCall);

@@ -183,6 +183,15 @@ class Machine {
     [[noreturn]] void fail(ErrorMessage message);
     void requireGraphicsMode();
 
+    // What the program waits for, told to the platform when it changes: a second poll in a row
+    // that finds no key is a key wait, and any other operation ends it.
+    void tellWait(ProgramWait wait) {
+        if (wait != toldWait_) {
+            toldWait_ = wait;
+            platform_.programWaits(wait);
+        }
+    }
+
     // Machine pace (pace.cpp).
     void charge(Nanoseconds cost) {
         emulatedTime_ += cost;
@@ -304,6 +313,8 @@ class Machine {
     Operation currentOperation_ = Operation::SetScreenMode;
     Caller currentCaller_;
     bool reportingFatalError_ = false;
+    ProgramWait toldWait_ = ProgramWait::Nothing;
+    bool lastPollFoundNoKey_ = false;
     std::optional<FatalError> reportedError_;
 };
 

@@ -58,6 +58,13 @@ enum class WakeOn {
     DeadlineOrInput,  // return early when an input event is waiting
 };
 
+// What the program waits for now, as the machine sees it from the operations called.
+enum class ProgramWait {
+    Nothing,  // the program runs on by itself (a turn, a drawing, a timed pause)
+    Key,      // it waits for a key: it polls the keyboard and finds none, again and again
+    Line,     // it reads a typed line
+};
+
 class Platform;
 
 namespace recording {
@@ -143,6 +150,10 @@ class Platform {
     // Where this run is recorded and what it replays, for every machine that runs on this
     // platform; none for a run that is neither recorded nor replayed.
     recording::RunRecording* runRecording();
+
+    // The machine says what the program waits for, each time that changes (never on every
+    // poll): the web page words its hint and rests while nothing can happen but a key.
+    void programWaits(ProgramWait wait);
 
     // Each implementation's own state; its extra controls (headless_platform.h) reach it here.
     struct State;

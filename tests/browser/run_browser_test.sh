@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The browser test (page_test.js) where it can run: headless Chromium, node and a built page.
-# Otherwise it says why and exits 77, which ctest counts as skipped.
+# The browser test (page_test.js) where it can run: headless Chromium, node with the test's
+# packages (npm ci in tests/browser/, which ./run-tests runs) and a built page. Otherwise it says
+# why and exits 77, which ctest counts as skipped.
 #
 #   run_browser_test.sh PAGE_DIR HEADLESS_RUNNER DATA_DIR OUT_DIR TONE_CHECK
 set -euo pipefail
@@ -11,8 +12,10 @@ skip() {
 }
 command -v chromium >/dev/null || skip "no chromium (Debian package chromium)"
 command -v node >/dev/null || skip "no node"
+[ -d "$(dirname "$0")/node_modules/puppeteer-core" ] && [ -d "$(dirname "$0")/node_modules/pngjs" ] ||
+    skip "no puppeteer-core and pngjs in tests/browser/node_modules (npm ci there, as ./run-tests does)"
 [ -f "$page_dir/pinwheel.js" ] && [ -f "$page_dir/pinwheel.wasm" ] && [ -f "$page_dir/index.html" ] ||
-    skip "no web page in $page_dir (./web or ./run-tests build it where emscripten is installed)"
+    skip "no web page in $page_dir (web/serve or ./run-tests build it where emscripten is installed)"
 # The page runs in a browser whose timing this test does not own (process start, compositor,
 # timers): a run that fails is tried once more, its output kept above, so that only a fault seen
 # twice fails the test.

@@ -41,6 +41,7 @@ struct Platform::State {
 
     std::vector<Tone> tones;
     std::vector<headless::Silence> silences;
+    std::vector<headless::WaitReport> waits;
     std::string console;
     bool displayReleased = false;
     std::span<const EmbeddedProgram> embeddedPrograms;
@@ -80,6 +81,7 @@ struct Platform::State {
 // Room for the records of a long run, so that recording allocates nothing while a program runs.
 constexpr std::size_t recordedTonesReserved = 1 << 16;
 constexpr std::size_t largestFrameBytes = 640 * 200;  // the text console
+constexpr std::size_t recordedWaitsReserved = 1 << 10;
 
 Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<State>()) {
     state_->startTimeOfDay = options.startTimeOfDay;
@@ -87,6 +89,7 @@ Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<Sta
     state_->recording = options.recording;
     state_->tones.reserve(recordedTonesReserved);
     state_->silences.reserve(recordedTonesReserved);
+    state_->waits.reserve(recordedWaitsReserved);
     state_->last.pixels.reserve(largestFrameBytes);
 }
 
@@ -204,6 +207,10 @@ void Platform::releaseDisplay() {
     state_->displayReleased = true;
 }
 
+void Platform::programWaits(ProgramWait wait) {
+    state_->waits.push_back({state_->now, wait});
+}
+
 namespace headless {
 
 namespace {
@@ -280,6 +287,10 @@ void followRun(Platform& platform, RunFollower follower) {
     auto& state = platform.state();
     state.follower = std::move(follower);
     state.nextFollowedMoment = 0;
+}
+
+std::span<const WaitReport> waitReports(Platform& platform) {
+    return platform.state().waits;
 }
 
 std::span<const Tone> scheduledTones(Platform& platform) {

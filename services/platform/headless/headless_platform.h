@@ -31,6 +31,13 @@ struct Stall {
     Nanoseconds length = 0;
 };
 
+// What the machine said the program waits for, and when.
+struct WaitReport {
+    Nanoseconds at = 0;
+    ProgramWait wait = ProgramWait::Nothing;
+    bool operator==(const WaitReport&) const = default;
+};
+
 // Input events happen at their virtual time, in the order scripted.
 void scriptKey(Platform& platform, Nanoseconds at, KeyPress key);
 void scriptWindowClose(Platform& platform, Nanoseconds at);
@@ -73,6 +80,7 @@ struct RunFollower {
 // Needs the frames kept (the default, or keepAllFrames).
 void followRun(Platform& platform, RunFollower follower);
 
+std::span<const WaitReport> waitReports(Platform& platform);
 std::span<const Tone> scheduledTones(Platform& platform);
 std::span<const Silence> silences(Platform& platform);
 std::string_view consoleOutput(Platform& platform);

@@ -396,4 +396,7 @@ void Platform::releaseDisplay() {
     }
 }
 
+// The window's program shows its own picture; nothing here is worded after the wait.
+void Platform::programWaits(ProgramWait) {}
+
 }  // namespace pinwheel

@@ -1,6 +1,6 @@
 #pragma once
 
-// The functions of the page's own JavaScript (web_platform.js) that the web platform calls.
+// The functions of the platform's JavaScript half (web_platform.js) that the web platform calls.
 // Times are milliseconds of the page's clock (performance.now()), but for the record the
 // browser test reads (the key arrivals and presents), which has the platform's own.
 
@@ -19,8 +19,10 @@ void pinwheel_web_input_arrived(double atMs, int character, int scanCode);
 // A sleep ended `milliseconds` later than asked, at `atMs` of the platform's clock (the browser
 // was busy elsewhere).
 void pinwheel_web_stalled(double atMs, double milliseconds);
-// Shows `width` × `height` RGBA pixels on the canvas.
-void pinwheel_web_show(const std::uint8_t* pixels, int width, int height, double atMs);
+// Shows the frame of `width` × `height` RGBA pixels on the canvas, of which only the area at
+// (`x`, `y`), `areaWidth` × `areaHeight`, differs from the frame shown before.
+void pinwheel_web_show(const std::uint8_t* pixels, int width, int height, int x, int y,
+                       int areaWidth, int areaHeight, double atMs);
 // The platform's clock starts at `originMs` of the page's clock.
 void pinwheel_web_started(double originMs);
 void pinwheel_web_tone(double startMs, double endMs, double hz);
@@ -31,6 +33,9 @@ double pinwheel_web_time_of_day_ms();
 void pinwheel_web_console(const char* text);
 // The program gave the display back: its sound stops and its files are kept.
 void pinwheel_web_release();
-// The game has ended with `status`.
-void pinwheel_web_ended(int status);
+// What the program waits for now (a ProgramWait), and whether that program is the embedded one
+// (the logo program) rather than the page's own.
+void pinwheel_web_waits(int wait, int embedded);
+// Whether the key going down belongs to the page (typed into one of its fields), not the program.
+int pinwheel_web_key_is_the_pages();
 }

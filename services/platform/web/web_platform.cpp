@@ -1,7 +1,8 @@
 // The platform of the web page: the page's clock, sleeps that hand the browser its turn
 // (Asyncify unwinds the program and resumes it from a timer), the page's key events, the canvas,
 // Web Audio tones, and console text to the browser's console. The JavaScript half is
-// web_platform.js.
+// web_platform.js. The page's own controls reach the program through the two exported
+// functions at the end, as key presses like the keyboard's.
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -12,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/changed_area.h"
 #include "platform/cp437.h"
 #include "platform/frame_conversion.h"
+#include "platform/key_codes.h"
 #include "platform/key_queue.h"
 #include "platform/platform.h"
 #include "platform/utf8.h"
@@ -24,7 +27,11 @@ namespace pinwheel {
 
 namespace {
 
-constexpr Nanoseconds pageRefreshInterval = nanosecondsPerSecond / 60;
+// The page hands the browser at most 30 frames a second (and a key's answer at once): without a
+// GPU every frame handed over costs the browser's compositor a fixed share of a core however
+// little of it changed, and a turn's flashing cursor changes every frame. A star steps about
+// 32 times a second, so every step is still seen.
+constexpr Nanoseconds pageFrameInterval = nanosecondsPerSecond / 30;
 constexpr std::size_t pendingKeyCapacity = 64;
 // A program that never sleeps (a host slower than the emulated machine) still hands the
 // browser its turn this often, so the page keeps drawing and reading keys.
@@ -33,11 +40,17 @@ constexpr Nanoseconds longestTurnWithoutYield = 50 * nanosecondsPerMillisecond;
 // rewound), and the machine, which sleeps off its lead every emulated millisecond, would take a
 // thousand a second. Slept this long, its clock falls behind real time by up to as much and
 // catches up in one burst of work, far within the lag at which it would jump to real time.
-constexpr double shortestSleepMs = 4.0;
+constexpr double shortestSleepMs = 8.0;
 // A sleep that ends this much later than asked (the browser was busy elsewhere) leaves the
 // machine's clock far enough behind to jump to real time; the page's record notes it.
 constexpr Nanoseconds stallLength = 50 * nanosecondsPerMillisecond;
 constexpr std::size_t largestFramePixels = 640 * 200;  // the text console
+// While the program waits for a key or a line and nothing is left to show or to sound, it rests
+// until a key arrives or this long: every wake of a waiting program is work of the browser's.
+constexpr double restLongestMs = 500.0;
+// The picture has settled when nothing was shown for this long: the machine shows a change once
+// a frame's interval has passed, so a change not yet shown cannot be older than one interval.
+constexpr Nanoseconds settledAfter = 2 * pageFrameInterval;
 // RGBA in memory order, as the canvas's image data holds it.
 constexpr PixelLayout canvasLayout{0, 8, 16, 0xFF000000u};
 
@@ -56,11 +69,23 @@ struct Platform::State {
     Nanoseconds lastYield = 0;
     bool released = false;
     bool runEnded = false;
+    // What the machine last said the program waits for; whether it runs the embedded program.
+    ProgramWait wait = ProgramWait::Nothing;
+    bool runsEmbeddedProgram = false;
+    // Whether the machine took a key since the last sleep: a program resting now would leave
+    // it unread.
+    bool keyHandedOver = false;
+    Nanoseconds lastPresent = 0;
+    Nanoseconds soundEnd = 0;
 
     std::array<std::uint8_t, 768> palette{};
     bool paletteKnown = false;
     PaletteTable table{};
     std::vector<std::uint32_t> rgba = std::vector<std::uint32_t>(largestFramePixels);
+    // The frame on the canvas, as indices: only what differs from it is handed over.
+    std::vector<std::uint8_t> shown = std::vector<std::uint8_t>(largestFramePixels);
+    int shownWidth = 0;
+    int shownHeight = 0;
     std::string consoleLine;
 
     Nanoseconds now() const {
@@ -73,15 +98,47 @@ struct Platform::State {
             now() + static_cast<Nanoseconds>(milliseconds * nanosecondsPerMillisecond);
         pinwheel_web_sleep(milliseconds, onInput ? 1 : 0);
         lastYield = now();
+        keyHandedOver = false;
         if (lastYield - deadline > stallLength) {
             pinwheel_web_stalled(millisecondsOf(lastYield), millisecondsOf(lastYield - deadline));
         }
+    }
+    // Nothing can happen until a key: the program waits for one, has taken none it has not
+    // read, and the picture and the sound are settled.
+    bool mayRest() const {
+        const Nanoseconds time = now();
+        return wait != ProgramWait::Nothing && !released && !keyHandedOver && keys.empty() &&
+               time - lastPresent >= settledAfter && time >= soundEnd;
+    }
+    // Sleeps until a key arrives (or for the longest rest); the machine's clock, left behind
+    // meanwhile, moves up to real time as it goes on.
+    void rest() {
+        pinwheel_web_sleep(restLongestMs, 1);
+        lastYield = now();
+        keyHandedOver = false;
+    }
+    void pressKey(KeyPress key) {
+        if (released) {
+            return;
+        }
+        keys.push(key);
+        pinwheel_web_input_arrived(millisecondsOf(now()), key.character, key.scanCode);
+    }
+    void tellWait() const {
+        pinwheel_web_waits(static_cast<int>(released ? ProgramWait::Nothing : wait),
+                           runsEmbeddedProgram ? 1 : 0);
     }
 };
 
 namespace {
 
+// The platform of the program that runs now, for the page's controls.
+Platform::State* activeState = nullptr;
+
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void* userData) {
+    if (pinwheel_web_key_is_the_pages() != 0) {
+        return EM_FALSE;  // typed into a field of the page, which hands on what it takes
+    }
     auto& state = *static_cast<Platform::State*>(userData);
     const web::PageKey key{event->key,          event->code,        event->shiftKey != 0,
                            event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0};
@@ -95,8 +152,7 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void* userData) {
     if (!press || state.released) {
         return EM_FALSE;
     }
-    state.keys.push(*press);
-    pinwheel_web_input_arrived(millisecondsOf(state.now()), press->character, press->scanCode);
+    state.pressKey(*press);
     return web::leftToBrowser(key) ? EM_FALSE : EM_TRUE;
 }
 
@@ -110,10 +166,15 @@ Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<Sta
     state.recording = options.recording;
     pinwheel_web_started(state.originMs);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &state, EM_TRUE, onKeyDown);
+    activeState = &state;
+    state.tellWait();
 }
 
 Platform::~Platform() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    if (activeState == state_.get()) {
+        activeState = nullptr;
+    }
 }
 
 Nanoseconds Platform::now() {
@@ -130,9 +191,14 @@ void Platform::sleepUntil(Nanoseconds deadline, WakeOn wake) {
     if (onInput && !state.keys.empty()) {
         return;
     }
+    if (state.mayRest()) {
+        state.rest();
+        return;
+    }
     const Nanoseconds now = state.now();
     if (now < deadline) {
-        state.sleepFor(std::max(millisecondsOf(deadline - now), shortestSleepMs), onInput);
+        // Every sleep ends when a key arrives: a key is read at once however long the sleep.
+        state.sleepFor(std::max(millisecondsOf(deadline - now), shortestSleepMs), true);
     } else if (now - state.lastYield >= longestTurnWithoutYield) {
         state.sleepFor(0, false);
     }
@@ -152,6 +218,7 @@ bool Platform::nextEvent(InputEvent& event) {
         return false;
     }
     event = {InputKind::Key, key};
+    state.keyHandedOver = true;
     return true;
 }
 
@@ -162,23 +229,39 @@ void Platform::present(const Frame& frame) {
     if (state.released || pixels > state.rgba.size()) {
         return;
     }
+    FrameArea area{0, 0, frame.width, frame.height};
     if (!state.paletteKnown ||
         !std::equal(frame.palette.begin(), frame.palette.end(), state.palette.begin())) {
         std::copy(frame.palette.begin(), frame.palette.end(), state.palette.begin());
         buildPaletteTable(frame.palette, state.table, canvasLayout);
         state.paletteKnown = true;
+    } else if (frame.width == state.shownWidth && frame.height == state.shownHeight) {
+        area = changedArea(std::span(state.shown).first(pixels), frame.pixels, frame.width,
+                           frame.height);
+        if (area.width == 0) {
+            return;  // the canvas shows it already
+        }
     }
-    convertFrame(frame.pixels, frame.width, frame.height, state.table, state.rgba.data(),
-                 frame.width);
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        const auto start = static_cast<std::size_t>(y * frame.width + area.x);
+        const auto row = frame.pixels.subspan(start, static_cast<std::size_t>(area.width));
+        convertFrame(row, area.width, 1, state.table, state.rgba.data() + start, frame.width);
+        std::copy(row.begin(), row.end(), state.shown.begin() + static_cast<std::ptrdiff_t>(start));
+    }
+    state.shownWidth = frame.width;
+    state.shownHeight = frame.height;
+    state.lastPresent = state.now();
     pinwheel_web_show(reinterpret_cast<const std::uint8_t*>(state.rgba.data()), frame.width,
-                      frame.height, millisecondsOf(state.now()));
+                      frame.height, area.x, area.y, area.width, area.height,
+                      millisecondsOf(state.lastPresent));
 }
 
 Nanoseconds Platform::refreshInterval() const {
-    return pageRefreshInterval;
+    return pageFrameInterval;
 }
 
 void Platform::scheduleTone(const Tone& tone) {
+    state_->soundEnd = std::max(state_->soundEnd, tone.end);
     pinwheel_web_tone(state_->pageMs(tone.start), state_->pageMs(tone.end), tone.speakerHz);
 }
 
@@ -205,11 +288,16 @@ void Platform::writeConsole(std::string_view text, int) {
 }
 
 ChildStart Platform::runChildProgram(std::string_view name) {
-    if (!runEmbeddedProgram(state_->embeddedPrograms, name, *this)) {
-        return ChildStart::NotFound;
-    }
-    state_->released = false;  // the child gave the display back, not this program
-    return ChildStart::Ran;
+    State& state = *state_;
+    state.runsEmbeddedProgram = true;
+    state.wait = ProgramWait::Nothing;
+    state.tellWait();
+    const bool ran = runEmbeddedProgram(state.embeddedPrograms, name, *this);
+    state.runsEmbeddedProgram = false;
+    state.released = false;  // the child gave the display back, not this program
+    state.wait = ProgramWait::Nothing;
+    state.tellWait();
+    return ran ? ChildStart::Ran : ChildStart::NotFound;
 }
 
 recording::RunRecording* Platform::runRecording() {
@@ -232,7 +320,44 @@ void Platform::releaseDisplay() {
     }
     state.released = true;
     state.keys.clear();
+    state.tellWait();
     pinwheel_web_release();
 }
 
+void Platform::programWaits(ProgramWait wait) {
+    state_->wait = wait;
+    state_->tellWait();
+}
+
 }  // namespace pinwheel
+
+// The page's controls: a key pressed, or text typed into its name field (UTF-8; characters
+// outside code page 437 and control characters are dropped, as from the keyboard). Answers how
+// many characters reached the program.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void pinwheel_web_press_key(int character, int scanCode) {
+    if (pinwheel::activeState != nullptr) {
+        pinwheel::activeState->pressKey(
+            {static_cast<std::uint8_t>(character), static_cast<std::uint8_t>(scanCode)});
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE int pinwheel_web_type_text(const char* utf8) {
+    if (pinwheel::activeState == nullptr || pinwheel::activeState->released) {
+        return 0;
+    }
+    const auto* text = reinterpret_cast<const unsigned char*>(utf8);
+    const unsigned char* end = text + std::strlen(utf8);
+    int typed = 0;
+    while (text != end) {
+        const std::optional<std::uint8_t> code =
+            pinwheel::unicodeToCp437(pinwheel::nextUtf8Character(text, end));
+        if (code && *code >= pinwheel::keys::space) {
+            pinwheel::activeState->pressKey({*code, 0});
+            ++typed;
+        }
+    }
+    return typed;
+}
+}

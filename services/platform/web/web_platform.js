@@ -1,7 +1,9 @@
-// The page's side of the web platform: sleeps that hand the browser its turn (through Asyncify),
-// the canvas, the tones through Web Audio (the speaker's wave on the audio thread), full screen,
+// The JavaScript half of the web platform: sleeps that hand the browser its turn (through
+// Asyncify), the canvas, the tones through Web Audio (the speaker's wave on the audio thread),
 // and the high-score file kept in the browser's storage. The C++ side (web_platform.cpp) calls
-// these functions.
+// these functions. The page around the canvas (web/) hears from it through window events:
+//   pinwheel-waits        {wait: 'nothing' | 'key' | 'line', program: 'game' | 'prelude'}
+//   pinwheel-full-screen  F11 or Alt+Enter was pressed
 
 mergeInto(LibraryManager.library, {
   $Pinwheel__deps: ['$FS', '$IDBFS'],
@@ -11,6 +13,8 @@ mergeInto(LibraryManager.library, {
     // The folder kept in the browser's storage, and the files of the data folder kept there.
     savedFolder: '/saved',
     savedFiles: ['hscore.sco'],
+    // Browsers hold a timer set from a timer at least this long (milliseconds).
+    shortestTimerMs: 4,
     // How often the kept files are compared with the data folder's, in milliseconds.
     saveCheckMs: 250,
     // Tones are heard this long after the clock says they start: room for the schedule to arrive.
@@ -41,10 +45,14 @@ mergeInto(LibraryManager.library, {
     audioOffset: null,
     // Where the last tone scheduled ends, on the page's clock (milliseconds).
     soundEndMs: -Infinity,
+    // The names of ProgramWait's values, in order.
+    waitNames: ['nothing', 'key', 'line'],
     // What the browser test reads: presents, key arrivals, tones scheduled and those sounded,
-    // the stalls (when and how long the program did not run), the program's end.
+    // the stalls (when and how long the program did not run), the waits told, the program's
+    // end and how many times the game was started.
     record: {presents: 0, lastPresentMs: 0, firstPictureAt: null, originMs: 0, keys: [],
-             tonesScheduled: 0, tones: 0, stalls: [], ended: false, exitStatus: null},
+             tonesScheduled: 0, tones: 0, stalls: [], waits: [], ended: false,
+             exitStatus: null, runs: 0},
 
     init: function() {
       if (Pinwheel.started) return;
@@ -59,6 +67,15 @@ mergeInto(LibraryManager.library, {
         pixel: function(x, y) {
           var data = Pinwheel.sourceImage.data, at = 4 * (y * Pinwheel.source.width + x);
           return [data[at], data[at + 1], data[at + 2]];
+        },
+        // The last frame as the program drew it, base64 of its RGBA bytes, and when it was shown
+        // (milliseconds of the platform's clock).
+        frame: function() {
+          var bytes = Pinwheel.sourceImage.data, text = '';
+          for (var i = 0; i < bytes.length; i += 0x8000) {
+            text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+          }
+          return {rgba: btoa(text), width: Pinwheel.source.width, atMs: Pinwheel.record.lastPresentMs};
         },
         // The audio context's state: 'none' before the first key, then 'running' or 'suspended'.
         audioState: function() {
@@ -76,21 +93,18 @@ mergeInto(LibraryManager.library, {
         var work = Pinwheel.messageQueue.shift();
         if (work) work();
       };
-      window.addEventListener('resize', Pinwheel.layout);
-      document.addEventListener('fullscreenchange', Pinwheel.layout);
+      Pinwheel.watchSize();
+      // The speaker's files are fetched with the page's, so that the sound started later comes
+      // from the same build as the page even if a newer one has been cached meanwhile.
+      Pinwheel.speakerFiles = Promise.all([
+        Pinwheel.fetched(Pinwheel.speakerScript).then(function(response) { return response.text(); }),
+        Pinwheel.fetched(Pinwheel.speakerWave).then(function(response) { return response.arrayBuffer(); }),
+      ]);
+      Pinwheel.speakerFiles.catch(function() {});  // said when the sound starts
       // Browsers let sound start only from a person's action.
       window.addEventListener('keydown', Pinwheel.startAudio, true);
       window.addEventListener('pointerdown', Pinwheel.startAudio, true);
-      var button = document.getElementById('full-screen');
-      if (button) {
-        button.addEventListener('click', function() {
-          Pinwheel.toggleFullScreen();
-          // Focus back on the screen, so that Space and Enter go to the game, not to the button.
-          Pinwheel.canvas().focus();
-        });
-      }
       window.addEventListener('pagehide', Pinwheel.saveFiles);
-      Pinwheel.layout();
     },
 
     // Runs `work` from a message task: it comes at once, and a timer set from it is not
@@ -102,32 +116,40 @@ mergeInto(LibraryManager.library, {
 
     canvas: function() { return document.getElementById('canvas'); },
 
-    // The canvas is shown as the largest 4:3 box in its holder; `box` is that box's size in
-    // device pixels.
+    fetched: function(name) {
+      return fetch(name).then(function(response) {
+        if (!response.ok) throw new Error(name + ': ' + response.status);
+        return response;
+      });
+    },
+
+    // The page sets the canvas's place and size; `box` is that size in device pixels, as the
+    // browser reports it.
     box: {width: 1, height: 1},
-    layout: function() {
+    watchSize: function() {
       var canvas = Pinwheel.canvas();
-      var holder = canvas.parentElement;
-      var width = holder.clientWidth, height = holder.clientHeight;
-      if (width * 3 > height * 4) {
-        width = Math.floor(height * 4 / 3);
+      var measure = function(entry) {
+        var device = entry && entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+        var ratio = window.devicePixelRatio || 1;
+        Pinwheel.box = device ? {width: device.inlineSize, height: device.blockSize}
+                              : {width: Math.max(1, Math.round(canvas.clientWidth * ratio)),
+                                 height: Math.max(1, Math.round(canvas.clientHeight * ratio))};
+        Pinwheel.draw();
+      };
+      if (window.ResizeObserver) {
+        new ResizeObserver(function(entries) { measure(entries[0]); }).observe(canvas);
       } else {
-        height = Math.floor(width * 3 / 4);
+        window.addEventListener('resize', function() { measure(null); });
       }
-      canvas.style.width = width + 'px';
-      canvas.style.height = height + 'px';
-      var ratio = window.devicePixelRatio || 1;
-      Pinwheel.box = {width: Math.max(1, Math.round(width * ratio)),
-                      height: Math.max(1, Math.round(height * ratio))};
-      Pinwheel.draw();
+      measure(null);
     },
 
     // Sharp, then smooth: the canvas holds the frame with each pixel enlarged by the smallest
     // whole numbers that cover the box, without blending, and the browser reduces the canvas to
-    // the box with blending, so only the edges between pixels are soft. One copy a frame, into a
-    // canvas the browser may show without its usual double buffering (that saves a third of the
-    // page's CPU while a turn flashes the cursor at every refresh).
-    draw: function() {
+    // the box with blending, so only the edges between pixels are soft. Only the `area` that
+    // changed is copied (all of it when the size changes), into a canvas the browser may show
+    // without its usual double buffering; the browser then blends only that part anew.
+    draw: function(area) {
       var source = Pinwheel.source;
       if (!source) return;
       var canvas = Pinwheel.canvas();
@@ -136,10 +158,13 @@ mergeInto(LibraryManager.library, {
       if (canvas.width != source.width * across || canvas.height != source.height * down) {
         canvas.width = source.width * across;
         canvas.height = source.height * down;
+        area = null;
       }
-      var context = canvas.getContext('2d', {alpha: false, desynchronized: true});
+      if (!area) area = {x: 0, y: 0, width: source.width, height: source.height};
+      var context = Pinwheel.context || (Pinwheel.context = canvas.getContext('2d', {alpha: false, desynchronized: true}));
       context.imageSmoothingEnabled = false;
-      context.drawImage(source, 0, 0, canvas.width, canvas.height);
+      context.drawImage(source, area.x, area.y, area.width, area.height,
+                        area.x * across, area.y * down, area.width * across, area.height * down);
     },
 
     wakeOnInput: function() {
@@ -160,16 +185,16 @@ mergeInto(LibraryManager.library, {
         var audio = Pinwheel.audio =
             {context: context, port: null, pending: [], resting: false, waking: false,
              restTimer: 0};
-        var wave = fetch(Pinwheel.speakerWave).then(function(response) {
-          if (!response.ok) throw new Error(Pinwheel.speakerWave + ': ' + response.status);
-          return response.arrayBuffer();
-        });
-        Promise.all([context.audioWorklet.addModule(Pinwheel.speakerScript), wave])
-            .then(function(loaded) {
+        Pinwheel.speakerFiles
+            .then(function(files) {
+              var script = URL.createObjectURL(new Blob([files[0]], {type: 'text/javascript'}));
+              return context.audioWorklet.addModule(script).then(function() { return files[1]; });
+            })
+            .then(function(wave) {
               var speaker = new AudioWorkletNode(context, 'pinwheel-speaker', {
                 numberOfInputs: 0,
                 outputChannelCount: [1],
-                processorOptions: {wasm: loaded[1]},
+                processorOptions: {wasm: wave},
               });
               speaker.connect(context.destination);
               audio.port = speaker.port;
@@ -256,14 +281,6 @@ mergeInto(LibraryManager.library, {
       Pinwheel.soundEndMs = Math.min(Pinwheel.soundEndMs, fromMs);
     },
 
-    toggleFullScreen: function() {
-      if (document.fullscreenElement) {
-        document.exitFullscreen();
-        return;
-      }
-      var screen = document.getElementById('screen') || Pinwheel.canvas();
-      if (screen.requestFullscreen) screen.requestFullscreen().catch(function() {});
-    },
 
     exists: function(path) {
       try {
@@ -317,10 +334,6 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    setStatus: function(text) {
-      var status = document.getElementById('status');
-      if (status) status.textContent = text;
-    },
   },
 
   // Mounts the kept folder and fills it from the browser's storage before the program runs.
@@ -351,14 +364,19 @@ mergeInto(LibraryManager.library, {
         wakeUp(0);
       };
       Pinwheel.sleeper = sleeper;
-      Pinwheel.afterMessage(function() {
-        Pinwheel.saveFilesIfDue();
-        if (milliseconds > 0) {
-          sleeper.timer = setTimeout(sleeper.wake, milliseconds);
-        } else {
-          sleeper.wake();
-        }
-      });
+      Pinwheel.saveFilesIfDue();
+      if (milliseconds >= Pinwheel.shortestTimerMs) {
+        sleeper.timer = setTimeout(sleeper.wake, milliseconds);
+      } else {
+        // Sooner than browsers let a timer set from a timer come; a message comes at once.
+        Pinwheel.afterMessage(function() {
+          if (milliseconds > 0) {
+            sleeper.timer = setTimeout(sleeper.wake, milliseconds);
+          } else {
+            sleeper.wake();
+          }
+        });
+      }
     });
   },
 
@@ -374,18 +392,23 @@ mergeInto(LibraryManager.library, {
   },
 
   pinwheel_web_show__deps: ['$Pinwheel'],
-  pinwheel_web_show: function(pixels, width, height, atMs) {
+  pinwheel_web_show: function(pixels, width, height, x, y, areaWidth, areaHeight, atMs) {
     var source = Pinwheel.source;
     if (!source || source.width != width || source.height != height) {
       source = Pinwheel.source = document.createElement('canvas');
       source.width = width;
       source.height = height;
-      Pinwheel.sourceImage = source.getContext('2d').createImageData(width, height);
+      Pinwheel.sourceContext = source.getContext('2d');
+      Pinwheel.sourceImage = Pinwheel.sourceContext.createImageData(width, height);
+      x = 0, y = 0, areaWidth = width, areaHeight = height;
     }
     var image = Pinwheel.sourceImage;
-    image.data.set(HEAPU8.subarray(pixels, pixels + width * height * 4));
-    source.getContext('2d').putImageData(image, 0, 0);
-    Pinwheel.draw();
+    for (var row = y; row < y + areaHeight; row++) {
+      var from = pixels + 4 * (row * width + x);
+      image.data.set(HEAPU8.subarray(from, from + 4 * areaWidth), 4 * (row * width + x));
+    }
+    Pinwheel.sourceContext.putImageData(image, 0, 0, x, y, areaWidth, areaHeight);
+    Pinwheel.draw({x: x, y: y, width: areaWidth, height: areaHeight});
     var record = Pinwheel.record;
     record.presents++;
     record.lastPresentMs = atMs;
@@ -395,6 +418,9 @@ mergeInto(LibraryManager.library, {
   pinwheel_web_started__deps: ['$Pinwheel'],
   pinwheel_web_started: function(originMs) {
     Pinwheel.record.originMs = originMs;
+    Pinwheel.record.ended = false;
+    Pinwheel.record.exitStatus = null;
+    Pinwheel.record.runs++;
   },
 
   pinwheel_web_tone__deps: ['$Pinwheel'],
@@ -408,9 +434,9 @@ mergeInto(LibraryManager.library, {
     Pinwheel.silence(fromMs);
   },
 
-  pinwheel_web_toggle_full_screen__deps: ['$Pinwheel'],
+  // The page decides what is shown full (it may hold more than the canvas).
   pinwheel_web_toggle_full_screen: function() {
-    Pinwheel.toggleFullScreen();
+    window.dispatchEvent(new Event('pinwheel-full-screen'));
   },
 
   // Milliseconds since local midnight now, or at the time the page's address names
@@ -437,13 +463,18 @@ mergeInto(LibraryManager.library, {
     Pinwheel.saveFiles();
   },
 
-  pinwheel_web_ended__deps: ['$Pinwheel'],
-  pinwheel_web_ended: function(status) {
-    Pinwheel.saveFiles();
-    Pinwheel.record.ended = true;
-    Pinwheel.record.exitStatus = status;
-    Pinwheel.setStatus(status == 0 ? 'The game has ended. Reload the page to play again.'
-                                    : 'The game stopped with an error (status ' + status + '). ' +
-                                      'Reload the page to try again.');
+  pinwheel_web_waits__deps: ['$Pinwheel'],
+  pinwheel_web_waits: function(wait, embedded) {
+    var detail = {wait: Pinwheel.waitNames[wait] || 'nothing', program: embedded ? 'prelude' : 'game'};
+    var record = Pinwheel.record.waits;
+    var last = record[record.length - 1];
+    if (last && last.wait == detail.wait && last.program == detail.program) return;
+    record.push({atMs: performance.now(), wait: detail.wait, program: detail.program});
+    window.dispatchEvent(new CustomEvent('pinwheel-waits', {detail: detail}));
+  },
+
+  pinwheel_web_key_is_the_pages: function() {
+    var focused = document.activeElement;
+    return focused && (focused.tagName == 'INPUT' || focused.tagName == 'TEXTAREA') ? 1 : 0;
   },
 });

@@ -1,0 +1,117 @@
+// What the browser test and the page's figures share: Debian's Chromium started headless by
+// puppeteer-core (no browser of its own is downloaded), a local server for the built page that
+// can be switched off, devices to emulate, and keys as a keyboard sends them.
+
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+// A headless Chromium that does nothing on its own: no network of its own, no updates.
+async function launch() {
+  const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync',
+                '--autoplay-policy=no-user-gesture-required', '--mute-audio'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    pipe: true,
+    args,
+    defaultViewport: null,
+  });
+}
+
+// The devices the page is tried on.
+const devices = {
+  desktop: {width: 960, height: 752, deviceScaleFactor: 1, isMobile: false, hasTouch: false},
+  phone: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
+  phoneLandscape: {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+                   isLandscape: true},
+  tablet: {width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
+           isLandscape: true},
+  tabletPortrait: {width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true},
+};
+
+// A new page (tab) emulating `device`, with its console and uncaught exceptions kept in
+// `page.consoleLines`.
+async function newPage(browser, device) {
+  const page = await browser.newPage();
+  await page.setViewport(device);
+  page.consoleLines = [];
+  page.on('console', (message) => page.consoleLines.push(message.text()));
+  page.on('pageerror', (error) => page.consoleLines.push('exception: ' + error.message));
+  page.cdp = await page.createCDPSession();
+  return page;
+}
+
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+               '.css': 'text/css', '.png': 'image/png', '.webmanifest': 'application/manifest+json',
+               '.data': 'application/octet-stream'};
+
+// Serves `folder` on 127.0.0.1 at `port` (0: a port of its own). `off()` closes it and every
+// connection, as a network that goes away; `requests` names every path asked for.
+function serve(folder, port = 0) {
+  folder = path.resolve(folder);
+  const sockets = new Set();
+  const requests = [];
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://here').pathname);
+    requests.push(name);
+    const file = path.join(folder, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(folder + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                             'Cache-Control': 'no-store'});
+    fs.createReadStream(file).pipe(response);
+  });
+  server.on('connection', (socket) => {
+    sockets.add(socket);
+    socket.on('close', () => sockets.delete(socket));
+  });
+  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => {
+    resolve({
+      url: 'http://127.0.0.1:' + server.address().port + '/',
+      requests,
+      off: () => new Promise((done) => {
+        for (const socket of sockets) socket.destroy();
+        server.close(() => done());
+      }),
+    });
+  }));
+}
+
+// One key down and up as a keyboard sends it: `key` and `code` as the page sees them, the text
+// it types, the modifiers (1 Alt, 2 Ctrl, 8 Shift).
+async function press(page, key) {
+  const common = {key: key.key, code: key.code, windowsVirtualKeyCode: key.keyCode,
+                  nativeVirtualKeyCode: key.keyCode, modifiers: key.modifiers || 0};
+  const down = Object.assign({type: key.text ? 'keyDown' : 'rawKeyDown'}, common);
+  if (key.text) down.text = down.unmodifiedText = key.text;
+  await page.cdp.send('Input.dispatchKeyEvent', down);
+  await page.cdp.send('Input.dispatchKeyEvent', Object.assign({type: 'keyUp'}, common));
+}
+
+const keys = {
+  Space: {key: ' ', code: 'Space', keyCode: 32, text: ' '},
+  Enter: {key: 'Enter', code: 'Enter', keyCode: 13, text: '\r'},
+  Right: {key: 'ArrowRight', code: 'ArrowRight', keyCode: 39},
+  Left: {key: 'ArrowLeft', code: 'ArrowLeft', keyCode: 37},
+  Down: {key: 'ArrowDown', code: 'ArrowDown', keyCode: 40},
+};
+
+async function waitFor(page, expression, timeoutMs, what) {
+  try {
+    return await page.waitForFunction(expression, {timeout: timeoutMs, polling: 20});
+  } catch (error) {
+    throw new Error('timed out waiting for ' + (what || expression));
+  }
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+module.exports = {launch, devices, newPage, serve, press, keys, waitFor, sleep};

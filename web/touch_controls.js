@@ -1,0 +1,111 @@
+// The on-screen controls of a touch screen: real buttons that send the program the keys a
+// keyboard would (the arrows repeat while held, as a held key does), Quit asking first since Esc
+// ends the game at once, and a tap on the picture for the one key the program waits for.
+
+'use strict';
+window.PinwheelPage = window.PinwheelPage || {};
+
+PinwheelPage.controls = (() => {
+  const escape = 27, enter = 13, space = 32;
+  // A held arrow repeats as a keyboard's key does: after a pause, then steadily.
+  const repeatDelayMs = 400, repeatIntervalMs = 100;
+
+  // A key for the program, as the keyboard's would come; nothing before the program runs.
+  function press(character, scanCode) {
+    if (window.Module && Module._pinwheel_web_press_key) Module._pinwheel_web_press_key(character, scanCode);
+  }
+
+  function keyOf(button) {
+    return [+(button.dataset.character || 0), +(button.dataset.scanCode || 0)];
+  }
+
+  // Pressed by a finger or the mouse: at once, and again while held for the arrows. The
+  // button takes no focus, so a focused name field keeps the phone's keyboard up.
+  function holdable(button, action) {
+    let timer = 0, pressedBy = null;
+    const release = () => {
+      clearTimeout(timer);
+      pressedBy = null;
+      button.classList.remove('held');
+    };
+    button.addEventListener('pointerdown', (event) => {
+      event.preventDefault();
+      if (pressedBy !== null) return;
+      pressedBy = event.pointerId;
+      button.setPointerCapture(event.pointerId);
+      button.classList.add('held');
+      action();
+      if (!('repeats' in button.dataset)) return;
+      const repeat = () => {
+        action();
+        timer = setTimeout(repeat, repeatIntervalMs);
+      };
+      timer = setTimeout(repeat, repeatDelayMs);
+    });
+    for (const end of ['pointerup', 'pointercancel', 'lostpointercapture']) {
+      button.addEventListener(end, (event) => {
+        if (event.pointerId === pressedBy) release();
+      });
+    }
+    // A click that no pointer made (a screen reader, the keyboard on a focused button).
+    button.addEventListener('click', (event) => {
+      if (event.detail === 0) action();
+    });
+  }
+
+  function setUp(page) {
+    for (const button of document.querySelectorAll('.controls .key')) {
+      const [character, scanCode] = keyOf(button);
+      holdable(button, () => {
+        press(character, scanCode);
+        if (character === enter) PinwheelPage.nameField.lineEnded();
+      });
+    }
+    const ask = document.getElementById('quit-ask');
+    holdable(document.getElementById('quit'), () => {
+      ask.hidden = false;
+      document.getElementById('quit-no').focus({preventScroll: true});
+    });
+    document.getElementById('quit-yes').addEventListener('click', () => {
+      ask.hidden = true;
+      press(escape, 0);
+    });
+    document.getElementById('quit-no').addEventListener('click', () => {
+      ask.hidden = true;
+    });
+    const canvas = document.getElementById('canvas');
+    canvas.addEventListener('pointerdown', (event) => {
+      event.preventDefault();
+      tapPicture(page.state());
+    });
+    // No click follows the tap: what the tap brings up over the picture is not clicked by it.
+    canvas.addEventListener('touchstart', (event) => event.preventDefault(), {passive: false});
+  }
+
+  // The key a tap on the picture gives: any key for the logo, the space bar for the title
+  // picture; in the table Enter (it takes the picture, and any key ends a table not entered)
+  // and then any key; none in a turn, where every key means something else.
+  function tapKey(state) {
+    if (state.ended) return null;
+    switch (PinwheelPage.hint.moment(state)) {
+      case 'prelude':
+      case 'last':
+        return space;
+      case 'table':
+        return enter;
+      default:
+        return null;
+    }
+  }
+
+  function tapPicture(state) {
+    if (!state.ended && state.wait === 'line' && state.program === 'game') {
+      PinwheelPage.nameField.focus();
+      return;
+    }
+    const key = tapKey(state);
+    if (key !== null) press(key, 0);
+  }
+
+  return {setUp, press, tapKey};
+})();
