@@ -3,7 +3,7 @@
 
 pinwheel_required_packages=(
     g++ cmake ninja-build pkg-config
-    libsdl2-dev libpng-dev zlib1g-dev
+    libsdl2-dev libpng-dev zlib1g-dev libinih-dev
     googletest libgtest-dev libbenchmark-dev
 )
 # For the window tests under a virtual display, and for checking the installed desktop entry

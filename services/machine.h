@@ -198,6 +198,7 @@ class Machine {
     // Moves waiting input into the key buffer; answers whether a key went down.
     bool pumpEvents();
     void presentIfDue(Nanoseconds realTime);
+    Nanoseconds nextPresentDue(Nanoseconds realTime) const;
     void present();
     Nanoseconds timeOfDay() const;
 

@@ -11,15 +11,14 @@ namespace pinwheel {
 namespace {
 
 // How often, in emulated time, the machine compares its clock with real time and reads input;
-// so the emulated clock runs at most about this far ahead of real time.
-constexpr Nanoseconds syncInterval = nanosecondsPerMillisecond;
+// so the emulated clock runs at most about this far ahead of real time, and a running program
+// wakes the host about this often. A key wakes the machine at once, whatever its lead.
+constexpr Nanoseconds syncInterval = 10 * nanosecondsPerMillisecond;
 // Shorter leads are left to the next comparison rather than slept off.
 constexpr Nanoseconds shortestSleep = nanosecondsPerMillisecond / 5;
 // Behind real time by more than this (a busy host), the emulated clock moves up to real time
 // instead of racing to catch up.
 constexpr Nanoseconds catchUpLimit = 50 * nanosecondsPerMillisecond;
-// The longest a wait sleeps before it reads input again.
-constexpr Nanoseconds inputPollInterval = 2 * nanosecondsPerMillisecond;
 // A key's answer is shown without waiting for the next refresh: a millisecond after the key
 // went down (time for a few passes of a program's loop to read it and draw what it does), and
 // again each millisecond after while the answer may still be drawing, for a few.
@@ -33,7 +32,9 @@ void Machine::synchronise() {
     const Nanoseconds real = platform_.now();
     presentIfDue(real);
     if (emulatedTime_ - real > shortestSleep) {
-        platform_.sleepUntil(emulatedTime_, WakeOn::Deadline);
+        // A key ends the sleep: the program reads it and draws its answer at once, and the
+        // rest of the lead is slept off at the next comparison.
+        idleUntil(emulatedTime_, WakeOn::DeadlineOrInput);
     } else if (real - emulatedTime_ > catchUpLimit) {
         emulatedTime_ = real;
     }
@@ -54,15 +55,9 @@ bool Machine::idleUntil(Nanoseconds deadline, WakeOn wake) {
             break;
         }
         presentIfDue(real);
-        Nanoseconds until = std::min(deadline, real + inputPollInterval);
-        if (surface_.changed) {
-            until = std::min(until, std::max(real, lastPresent_ + refreshInterval_));
-            if (keyPressedAt_ >= 0) {
-                until = std::min(
-                    until, std::max(real, std::max(keyPressedAt_, lastPresent_) + keyAnswerDelay));
-            }
-        }
-        platform_.sleepUntil(until, wake);
+        // The platform wakes for input in any case, so that keys reach the buffer as they come
+        // and a closed window ends the program at once.
+        platform_.sleepUntil(std::min(deadline, nextPresentDue(real)), WakeOn::DeadlineOrInput);
     }
     emulatedTime_ = std::max(emulatedTime_, deadline);
     nextSync_ = emulatedTime_ + syncInterval;
@@ -98,6 +93,19 @@ bool Machine::pumpEvents() {
         }
     }
     return keyWentDown;
+}
+
+// When the changed surface is next to be shown; never while nothing changed.
+Nanoseconds Machine::nextPresentDue(Nanoseconds realTime) const {
+    if (!surface_.changed) {
+        return std::numeric_limits<Nanoseconds>::max();
+    }
+    Nanoseconds due = std::max(realTime, lastPresent_ + refreshInterval_);
+    if (keyPressedAt_ >= 0) {
+        due = std::min(due,
+                       std::max(realTime, std::max(keyPressedAt_, lastPresent_) + keyAnswerDelay));
+    }
+    return due;
 }
 
 // At most once a refresh; and, with the answer to a key, each millisecond for a few.

@@ -132,10 +132,27 @@ void SurfacePresenter::draw() {
         SDL_BlitSurface(staging_, nullptr, surface, &shown);
         shown = {shown_.x, shown_.y, shown_.width, shown_.height};
     }
+    if (overlayShown_) {
+        drawOverlay(surface);
+    }
     const int sent = wholeWindowDue_ ? SDL_UpdateWindowSurface(window_)
                                      : SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
     if (sent == 0) {
         wholeWindowDue_ = false;
+    }
+}
+
+void SurfacePresenter::drawOverlay(SDL_Surface* surface) {
+    if (overlay_.empty() || overlayBox_.x != shown_.x || overlayBox_.y != shown_.y ||
+        overlayBox_.width != shown_.width || overlayBox_.height != shown_.height) {
+        overlay_ = pauseOverlay(shown_.x, shown_.y, shown_.width, shown_.height);
+        overlayBox_ = shown_;
+    }
+    for (const OverlayRect& rect : overlay_) {
+        const SDL_Rect area{rect.x, rect.y, rect.width, rect.height};
+        SDL_FillRect(surface, &area,
+                     SDL_MapRGB(surface->format, rect.colour >> 16 & 0xFF, rect.colour >> 8 & 0xFF,
+                                rect.colour & 0xFF));
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/frame_conversion.h"
+#include "platform/pause_overlay.h"
 #include "platform/platform.h"
 #include "platform/sdl/frame_scaler.h"
 
@@ -32,11 +33,14 @@ class SurfacePresenter {
     void present(const Frame& frame);
     // Draws the last frame again, the borders too (the window's size changed, or it was exposed).
     void redraw();
+    // Whether "Paused" shows over the picture (platform/pause_overlay.h).
+    void setOverlay(bool shown) { overlayShown_ = shown; }
     void close();
 
   private:
     void adopt(SDL_Surface* surface);
     void draw();
+    void drawOverlay(SDL_Surface* surface);
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // the window's; SDL makes a new one when the size changes
@@ -58,6 +62,10 @@ class SurfacePresenter {
     PaletteTable table_{};
     std::array<std::uint8_t, 768> tablePalette_{};
     bool tableBuilt_ = false;
+
+    bool overlayShown_ = false;
+    std::vector<OverlayRect> overlay_;  // made for the letterbox it was made for
+    Letterbox overlayBox_;
 };
 
 }  // namespace pinwheel::sdl

@@ -1,0 +1,23 @@
+#pragma once
+
+// A window destroyed by another program rather than closed (xdotool windowclose, a window
+// manager gone wrong). On X11 every later request that names the window fails, and Xlib's own
+// error handler answers the first failure by ending the process. The platform watches for it
+// instead: the window's destruction, and any error about it, mark the window lost, and the
+// program then ends in order as when its window is closed, with its files closed. Where the
+// window system is not X11 there is nothing to watch.
+
+#include <SDL.h>
+
+namespace pinwheel::sdl {
+
+// Starts watching the window; the window system's own events then come as SDL_SYSWMEVENT.
+void watchForLoss(SDL_Window* window);
+// The window is gone by this program's own doing. A lost one stays watched: errors about it can
+// still come while it is taken down.
+void stopWatching();
+// Whether the event tells that the watched window was destroyed; it is then lost.
+bool tellsOfLoss(const SDL_Event& event);
+bool windowLost();
+
+}  // namespace pinwheel::sdl
