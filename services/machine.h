@@ -188,6 +188,7 @@ class Machine {
         charge(costOf(operation).perUnit * units);
     }
     void synchronise();
+    void sleepOffLead();
     // Lets the emulated clock reach `deadline`, sleeping meanwhile; with WakeOn::DeadlineOrInput
     // it returns at the first key that goes down. Answers whether a key ended it.
     bool idleUntil(Nanoseconds deadline, WakeOn wake);
@@ -197,7 +198,7 @@ class Machine {
     void waitForKeyPressOrEnd();
     // Moves waiting input into the key buffer; answers whether a key went down.
     bool pumpEvents();
-    void presentIfDue(Nanoseconds realTime);
+    bool presentIfDue(Nanoseconds realTime);
     Nanoseconds nextPresentDue(Nanoseconds realTime) const;
     void present();
     Nanoseconds timeOfDay() const;

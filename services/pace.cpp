@@ -11,11 +11,12 @@ namespace pinwheel {
 namespace {
 
 // How often, in emulated time, the machine compares its clock with real time and reads input;
-// so the emulated clock runs at most about this far ahead of real time, and a running program
-// wakes the host about this often. A key wakes the machine at once, whatever its lead.
+// so the emulated clock runs at most about this far ahead of real time. A key wakes the machine
+// at once, whatever its lead.
 constexpr Nanoseconds syncInterval = 10 * nanosecondsPerMillisecond;
-// Shorter leads are left to the next comparison rather than slept off.
-constexpr Nanoseconds shortestSleep = nanosecondsPerMillisecond / 5;
+// Shorter leads are left to the next comparison rather than slept off (the platform's waits
+// for events count in milliseconds).
+constexpr Nanoseconds shortestSleep = nanosecondsPerMillisecond;
 // Behind real time by more than this (a busy host), the emulated clock moves up to real time
 // instead of racing to catch up.
 constexpr Nanoseconds catchUpLimit = 50 * nanosecondsPerMillisecond;
@@ -32,13 +33,34 @@ void Machine::synchronise() {
     const Nanoseconds real = platform_.now();
     presentIfDue(real);
     if (emulatedTime_ - real > shortestSleep) {
-        // A key ends the sleep: the program reads it and draws its answer at once, and the
-        // rest of the lead is slept off at the next comparison.
-        idleUntil(emulatedTime_, WakeOn::DeadlineOrInput);
+        sleepOffLead();
     } else if (real - emulatedTime_ > catchUpLimit) {
         emulatedTime_ = real;
     }
     nextSync_ = emulatedTime_ + syncInterval;
+}
+
+// Sleeps off the emulated clock's lead. A key ends the sleep, so that the program reads it and
+// draws its answer at once; so does a present when the lead left is short, so that a running
+// program wakes the host about once a frame rather than once a frame and once a comparison. What
+// is left of the lead is slept at the next comparison, so it stays under two sync intervals
+// (and one more after a key).
+void Machine::sleepOffLead() {
+    for (;;) {
+        const Nanoseconds real = platform_.now();
+        if (emulatedTime_ - real <= shortestSleep) {
+            return;
+        }
+        platform_.sleepUntil(std::min(emulatedTime_, nextPresentDue(real)),
+                             WakeOn::DeadlineOrInput);
+        if (pumpEvents()) {
+            return;
+        }
+        const Nanoseconds woke = platform_.now();
+        if (presentIfDue(woke) && emulatedTime_ - woke <= syncInterval) {
+            return;
+        }
+    }
 }
 
 bool Machine::idleUntil(Nanoseconds deadline, WakeOn wake) {
@@ -108,8 +130,9 @@ Nanoseconds Machine::nextPresentDue(Nanoseconds realTime) const {
     return due;
 }
 
-// At most once a refresh; and, with the answer to a key, each millisecond for a few.
-void Machine::presentIfDue(Nanoseconds realTime) {
+// At most once a refresh; and, with the answer to a key, each millisecond for a few. Answers
+// whether it presented.
+bool Machine::presentIfDue(Nanoseconds realTime) {
     if (keyPressedAt_ >= 0 && realTime - keyPressedAt_ > keyAnswerWindow) {
         keyPressedAt_ = -1;
     }
@@ -119,7 +142,9 @@ void Machine::presentIfDue(Nanoseconds realTime) {
     if (surface_.changed && (refreshDue || keyAnswerDue)) {
         lastPresent_ = realTime;
         present();
+        return true;
     }
+    return false;
 }
 
 void Machine::present() {

@@ -10,9 +10,10 @@ namespace {
 
 constexpr Nanoseconds ms = nanosecondsPerMillisecond;
 // How far the emulated clock may run ahead of the platform's: the pace compares the two every
-// 10 ms of emulated time, so a write can show, and a key can be read, that much later in emulated
-// time than in the platform's.
-constexpr Nanoseconds paceLead = 10 * ms;
+// 10 ms of emulated time and leaves what a present cuts short of the sleep to the next, so a
+// write can show, and a key can be read, up to two such intervals later in emulated time than
+// in the platform's.
+constexpr Nanoseconds paceLead = 20 * ms;
 
 class PaceTest : public MachineTest {
   protected:

@@ -8,6 +8,7 @@
 // of the events.
 
 #include <SDL.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,11 +35,19 @@
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/settings_file.h"
 #include "platform/sdl/terminal_input.h"
-#include "platform/sdl/window_loss.h"
+#include "platform/sdl/x11_window.h"
 #include "platform/utf8.h"
 
 namespace pinwheel {
-
+long dbgWaits = 0, dbgSleeps = 0, dbgPresents = 0, dbgTerm = 0, dbgShort = 0, dbgZero = 0,
+     dbgEarly = 0;
+struct DbgPrint {
+    ~DbgPrint() {
+        std::fprintf(
+            stderr, "waits %ld (early %ld) sleeps %ld (short %ld zero %ld) presents %ld term %ld\n",
+            dbgWaits, dbgEarly, dbgSleeps, dbgShort, dbgZero, dbgPresents, dbgTerm);
+    }
+} dbgPrint;
 namespace {
 
 constexpr int fallbackRefreshHz = 60;
@@ -136,6 +145,7 @@ struct Platform::State {
     void passOn(const KeyPress& key) { pendingKeys.push(key); }
     void applyPause();
     void waitUntil(Nanoseconds deadline, WakeOn wake);
+    void waitOnConnection(int connection, Nanoseconds rest);
     void handSettingsToChild();
     void keepSettings();
     void shutDown();
@@ -338,6 +348,9 @@ void Platform::State::applyPause() {
 // the gamepads when they are due.
 void Platform::State::waitUntil(Nanoseconds deadline, WakeOn wake) {
     const Nanoseconds real = clock.sinceStart();
+    if (gamepads.nextRead() <= real) {
+        gamepads.read(real);  // what they did comes as events, taken after the wait
+    }
     Nanoseconds rest = pause.paused() ? forever : deadline - clock.elapsed();
     rest = std::min(rest, gamepads.nextRead() - real);
     if (!pause.paused()) {
@@ -347,6 +360,10 @@ void Platform::State::waitUntil(Nanoseconds deadline, WakeOn wake) {
     }
     rest = std::max<Nanoseconds>(rest, 0);
     const bool eventsToWaitFor = waitsForWindowEvents && window.isOpen();
+    if (eventsToWaitFor && window.x11Connection() >= 0) {
+        waitOnConnection(window.x11Connection(), rest);
+        return;
+    }
     if (eventsToWaitFor && rest >= shortestEventWait) {
         // In whole milliseconds, rounded up: the wait never ends before what is due.
         const Nanoseconds milliseconds = std::min<Nanoseconds>(
@@ -363,7 +380,26 @@ void Platform::State::waitUntil(Nanoseconds deadline, WakeOn wake) {
         terminal.waitFor(rest);
         return;
     }
+    ++dbgSleeps;
+    if (eventsToWaitFor)
+        ++dbgShort;
+    if (rest == 0)
+        ++dbgZero;
     sleepFor(rest);
+}
+
+// Sleeps until the X server has something for this program, or for `rest`. The events Xlib has
+// read already, and the requests it holds, are dealt with first: the socket tells only of what
+// is still to come.
+void Platform::State::waitOnConnection(int connection, Nanoseconds rest) {
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) {
+        pollfd socket{connection, POLLIN, 0};
+        const timespec timeout{static_cast<time_t>(rest / nanosecondsPerSecond),
+                               static_cast<long>(rest % nanosecondsPerSecond)};
+        ::ppoll(&socket, 1, &timeout, nullptr);
+    }
+    lastPump = clock.sinceStart() - pumpInterval;  // what came is read at once
 }
 
 // The logo program runs on what this run's settings are; its mute follows the game's.
@@ -501,6 +537,7 @@ bool Platform::nextEvent(InputEvent& event) {
 void Platform::present(const Frame& frame) {
     State& state = *state_;
     if (!state.released) {
+        ++dbgPresents;
         state.window.present(frame, state.title);
     }
 }

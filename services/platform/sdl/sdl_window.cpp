@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/sdl/platform_log.h"
-#include "platform/sdl/window_loss.h"
+#include "platform/sdl/x11_window.h"
 
 namespace pinwheel::sdl {
 
@@ -104,6 +104,7 @@ bool SdlWindow::open(const std::string& title) {
     }
     SDL_SetWindowMinimumSize(window_, shapeWidth, shapeHeight);
     watchForLoss(window_);
+    x11Connection_ = x11ConnectionOf(window_);
     SDL_RaiseWindow(window_);
     SDL_StartTextInput();
     state_ = WindowState::Open;

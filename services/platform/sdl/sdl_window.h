@@ -44,6 +44,8 @@ class SdlWindow {
     // be had, shows nothing, then or later.
     void present(const Frame& frame, const std::string& title);
     bool isOpen() const { return state_ == WindowState::Open; }
+    // The X connection's socket, to wait on for the window's events; -1 where there is none.
+    int x11Connection() const { return isOpen() ? x11Connection_ : -1; }
 
     // Where the window will open, when it has not yet opened (else where it opens by itself:
     // centred, at the largest size that fits): a place handed over, or the player's wish.
@@ -79,6 +81,7 @@ class SdlWindow {
     std::optional<WindowPlace> placeToOpenAt_;
     WindowWish wish_;
     SDL_Window* window_ = nullptr;
+    int x11Connection_ = -1;
     WindowPlace windowed_;  // where the window stands when not full screen
 
     PresentPath path_ = PresentPath::Renderer;

@@ -1,4 +1,4 @@
-#include "platform/sdl/window_loss.h"
+#include "platform/sdl/x11_window.h"
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
@@ -54,6 +54,19 @@ void installErrorHandler() {
 #endif
 
 }  // namespace
+
+int x11ConnectionOf(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        return ConnectionNumber(info.info.x11.display);
+    }
+#else
+    static_cast<void>(window);
+#endif
+    return -1;
+}
 
 void watchForLoss(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)

@@ -1,6 +1,10 @@
 #pragma once
 
-// A window destroyed by another program rather than closed (xdotool windowclose, a window
+// What the platform needs of X11 itself, beside SDL. The connection to the X server, whose
+// socket a sleep waits on: SDL's own wait for events reads the connection many times over on
+// each wake, which costs more than the wait.
+//
+// And a window destroyed by another program rather than closed (xdotool windowclose, a window
 // manager gone wrong). On X11 every later request that names the window fails, and Xlib's own
 // error handler answers the first failure by ending the process. The platform watches for it
 // instead: the window's destruction, and any error about it, mark the window lost, and the
@@ -10,6 +14,9 @@
 #include <SDL.h>
 
 namespace pinwheel::sdl {
+
+// The X connection's socket, for waiting until events come; -1 where the window is not X11's.
+int x11ConnectionOf(SDL_Window* window);
 
 // Starts watching the window; the window system's own events then come as SDL_SYSWMEVENT.
 void watchForLoss(SDL_Window* window);
