@@ -2,10 +2,10 @@
 // monotonic clock and precise sleeps from the system; the terminal for console text, and for
 // keys while no window is open; the player's settings from their file and the run's options.
 //
-// Waiting: where the window system lets a program wait for its events (X11, Wayland), every
-// sleep waits on them with a timeout up to the next thing due, so that a key wakes the machine at
-// once and nothing wakes it in between; elsewhere sleeps are cut into short pieces between reads
-// of the events.
+// Waiting: where the window system lets a program wait for its events (X11, on its connection's
+// socket; Wayland, through SDL), every sleep waits on them with a timeout up to the next thing
+// due, so that a key wakes the machine at once and nothing wakes it in between; elsewhere sleeps
+// are cut into short pieces between reads of the events.
 
 #include <SDL.h>
 #include <poll.h>
@@ -39,15 +39,7 @@
 #include "platform/utf8.h"
 
 namespace pinwheel {
-long dbgWaits = 0, dbgSleeps = 0, dbgPresents = 0, dbgTerm = 0, dbgShort = 0, dbgZero = 0,
-     dbgEarly = 0;
-struct DbgPrint {
-    ~DbgPrint() {
-        std::fprintf(
-            stderr, "waits %ld (early %ld) sleeps %ld (short %ld zero %ld) presents %ld term %ld\n",
-            dbgWaits, dbgEarly, dbgSleeps, dbgShort, dbgZero, dbgPresents, dbgTerm);
-    }
-} dbgPrint;
+
 namespace {
 
 constexpr int fallbackRefreshHz = 60;
@@ -56,7 +48,8 @@ constexpr int consoleDefaultColour = 7;
 // system calls); and, where the window system gives nothing to wait on, the longest piece of a
 // sleep between two reads.
 constexpr Nanoseconds pumpInterval = 2 * nanosecondsPerMillisecond;
-// Waits for events are counted in whole milliseconds; a rest shorter than one is slept off.
+// SDL's wait for events (on Wayland) counts in whole milliseconds; a rest shorter than one is
+// slept off.
 constexpr Nanoseconds shortestEventWait = nanosecondsPerMillisecond;
 constexpr Nanoseconds forever = std::numeric_limits<Nanoseconds>::max();
 constexpr std::size_t pendingKeyCapacity = 32;
@@ -380,11 +373,6 @@ void Platform::State::waitUntil(Nanoseconds deadline, WakeOn wake) {
         terminal.waitFor(rest);
         return;
     }
-    ++dbgSleeps;
-    if (eventsToWaitFor)
-        ++dbgShort;
-    if (rest == 0)
-        ++dbgZero;
     sleepFor(rest);
 }
 
@@ -537,7 +525,6 @@ bool Platform::nextEvent(InputEvent& event) {
 void Platform::present(const Frame& frame) {
     State& state = *state_;
     if (!state.released) {
-        ++dbgPresents;
         state.window.present(frame, state.title);
     }
 }

@@ -129,7 +129,8 @@ int handleSetting(void* user, const char* section, const char* name, const char*
     if (result == Taken::Yes || !parse.problem.empty()) {
         return 1;
     }
-    const std::string setting = "[" + std::string(section) + "] " + name;
+    const std::string setting = section[0] == '\0' ? std::string(name) + " outside a [section]"
+                                                   : "[" + std::string(section) + "] " + name;
     parse.problem = result == Taken::OutOfRange ? setting + " = " + value + " is no value for it"
                                                 : setting + " is no setting";
     return 0;
