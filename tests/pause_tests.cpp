@@ -192,6 +192,8 @@ TEST(PauseOverlay, ShowsTheWordInThePcsGlyphsOnAPanelInTheMiddleOfThePicture) {
                         (glyph(code)[ty / overlayGlyphScale] & (0x80 >> column % 8)) != 0;
                     wanted = set ? overlayTextColour : overlayPanelColour;
                 }
+                EXPECT_EQ(pauseOverlayColourAt(px, py).value_or(picture), wanted)
+                    << px << ", " << py;
                 if (out.at(x, y) != wanted && wrong++ < 5) {
                     ADD_FAILURE() << "picture pixel " << px << ", " << py << ": " << std::hex
                                   << out.at(x, y) << " rather than " << wanted;

@@ -33,6 +33,29 @@ OverlayRect pausePanelOnPicture() {
             overlayPanelColour};
 }
 
+std::optional<std::uint32_t> pauseOverlayColourAt(int x, int y) {
+    const OverlayRect panel = pausePanelOnPicture();
+    const int right = panel.x + panel.width;
+    const int bottom = panel.y + panel.height;
+    if (x < panel.x || x >= right || y < panel.y || y >= bottom) {
+        return std::nullopt;
+    }
+    const int textX = x - (panel.x + overlayMargin);
+    const int textY = y - (panel.y + overlayMargin);
+    const int textWidth =
+        static_cast<int>(std::strlen(pausedText)) * glyphPixels * overlayGlyphScale;
+    if (textX >= 0 && textX < textWidth && textY >= 0 && textY < glyphPixels * overlayGlyphScale) {
+        const int column = textX / overlayGlyphScale;
+        const auto code = static_cast<std::uint8_t>(pausedText[column / glyphPixels]);
+        const bool set =
+            (glyph(code)[textY / overlayGlyphScale] & (0x80 >> column % glyphPixels)) != 0;
+        return set ? overlayTextColour : overlayPanelColour;
+    }
+    const bool insideEdge = x > panel.x && x < right - 1 && y > panel.y && y < bottom - 1;
+    const bool onEdge = x == panel.x + 1 || x == right - 2 || y == panel.y + 1 || y == bottom - 2;
+    return insideEdge && onEdge ? overlayEdgeColour : overlayPanelColour;
+}
+
 std::vector<OverlayRect> pauseOverlay(int x, int y, int width, int height) {
     std::vector<OverlayRect> rects;
     const OverlayRect panel = pausePanelOnPicture();

@@ -6,6 +6,7 @@
 // the programs' surface, so nothing a program reads or draws changes.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace pinwheel {
@@ -38,5 +39,8 @@ std::vector<OverlayRect> pauseOverlay(int x, int y, int width, int height);
 
 // The part of the picture (in its own pixels, on 320 × 200) the panel covers.
 OverlayRect pausePanelOnPicture();
+
+// The overlay's colour at a pixel of the 320 × 200 picture; nothing outside the panel.
+std::optional<std::uint32_t> pauseOverlayColourAt(int x, int y);
 
 }  // namespace pinwheel

@@ -99,6 +99,14 @@ check "Icon names the installed icon" [ "$(key Icon)" = pinwheel ]
 check "a game" grep -qx 'Categories=Game;.*' "$entry"
 check "no terminal" grep -qx 'Terminal=false' "$entry"
 
+# The launcher's options: answered without starting anything, and a bad one refused.
+check "pinwheel --version" [ "$("$launcher" --version)" = "pinwheel 1.0" ]
+check "pinwheel --help" bash -c '"$1" --help | grep -q -- --fullscreen' help "$launcher"
+"$launcher" --windowed > "$scratch/bad-option.out" 2>&1
+check "a bad option: status 2" [ $? -eq 2 ]
+check "a bad option: one line ($(cat "$scratch/bad-option.out"))" \
+    [ "$(grep -c . "$scratch/bad-option.out")" -eq 1 ]
+
 # --- A start without a display ------------------------------------------------------------------
 # The launcher, started from / through a link to it, with no display (no video device at all) and
 # its own terminal (script(1)): the game shows its text there and reads keys from it, so the logo
