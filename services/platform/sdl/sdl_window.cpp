@@ -112,7 +112,8 @@ bool SdlWindow::open(const std::string& title) {
         platformLog("window %d x %d at %d, %d%s, as handed", place.width, place.height, place.x,
                     place.y, place.fullScreen ? ", full screen" : "");
     } else {
-        platformLog("window %d x %d", place.width, place.height);
+        platformLog("window %d x %d%s", place.width, place.height,
+                    place.fullScreen ? ", full screen" : "");
     }
     return true;
 }
