@@ -23,6 +23,7 @@
 #include "platform/frame_conversion.h"
 #include "platform/platform.h"
 #include "platform/sdl/frame_scaler.h"
+#include "scratch_settings.h"
 
 namespace pinwheel {
 namespace {

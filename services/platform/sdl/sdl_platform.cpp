@@ -322,7 +322,7 @@ void Platform::State::handleText(const SDL_TextInputEvent& text) {
 
 // The clock, the speaker and the window follow the pause.
 void Platform::State::applyPause() {
-    if (pause.paused() == clock.standing() || closeRequested) {
+    if (pause.paused() == clock.standing() || closeRequested || sdl::windowLost()) {
         return;  // a window that is gone takes its focus with it: the program ends anyway
     }
     if (pause.paused()) {

@@ -20,8 +20,8 @@ int x11ConnectionOf(SDL_Window* window);
 
 // Starts watching the window; the window system's own events then come as SDL_SYSWMEVENT.
 void watchForLoss(SDL_Window* window);
-// The window is gone by this program's own doing. A lost one stays watched: errors about it can
-// still come while it is taken down.
+// The window is gone by this program's own doing (called after SDL destroyed it). A lost one
+// stays watched, and what its taking down brought about is read at once: errors about it come.
 void stopWatching();
 // Whether the event tells that the watched window was destroyed; it is then lost.
 bool tellsOfLoss(const SDL_Event& event);
