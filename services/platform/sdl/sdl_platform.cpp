@@ -376,12 +376,13 @@ void Platform::State::waitUntil(Nanoseconds deadline, WakeOn wake) {
     sleepFor(rest);
 }
 
-// Sleeps until the X server has something for this program, or for `rest`. The events Xlib has
-// read already, and the requests it holds, are dealt with first: the socket tells only of what
-// is still to come.
+// Sleeps until the X server has something for this program, or for `rest`. The events read
+// already, and the requests held, are dealt with first: the socket tells only of what is still
+// to come.
 void Platform::State::waitOnConnection(int connection, Nanoseconds rest) {
     SDL_PumpEvents();
-    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) {
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0 &&
+        !sdl::x11EventsHeld()) {
         pollfd socket{connection, POLLIN, 0};
         const timespec timeout{static_cast<time_t>(rest / nanosecondsPerSecond),
                                static_cast<long>(rest % nanosecondsPerSecond)};

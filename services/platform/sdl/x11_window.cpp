@@ -16,10 +16,12 @@ namespace {
 using ErrorHandler = int (*)(Display*, XErrorEvent*);
 using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
 using Sync = int (*)(Display*, Bool);
+using Pending = int (*)(Display*);
 
 std::atomic<unsigned long> watched{0};
 Display* watchedDisplay = nullptr;
 Sync syncDisplay = nullptr;
+Pending pendingEvents = nullptr;
 std::atomic<bool> lost{false};
 ErrorHandler previousHandler = nullptr;
 bool handlerInstalled = false;
@@ -79,6 +81,7 @@ void installErrorHandler() {
         handlerInstalled = true;
     }
     syncDisplay = reinterpret_cast<Sync>(dlsym(xlib, "XSync"));
+    pendingEvents = reinterpret_cast<Pending>(dlsym(xlib, "XPending"));
     dlclose(xlib);  // SDL still holds it
 }
 
@@ -143,6 +146,15 @@ bool tellsOfLoss(const SDL_Event& event) {
     static_cast<void>(event);
 #endif
     return false;
+}
+
+bool x11EventsHeld() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    return watchedDisplay != nullptr && pendingEvents != nullptr &&
+           pendingEvents(watchedDisplay) > 0;
+#else
+    return false;
+#endif
 }
 
 bool windowLost() {

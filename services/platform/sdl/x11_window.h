@@ -17,6 +17,9 @@ namespace pinwheel::sdl {
 
 // The X connection's socket, for waiting until events come; -1 where the window is not X11's.
 int x11ConnectionOf(SDL_Window* window);
+// Whether events have come that are held already, read from the socket while a reply was
+// awaited (by OpenGL's own requests too), which the socket then no longer shows.
+bool x11EventsHeld();
 
 // Starts watching the window; the window system's own events then come as SDL_SYSWMEVENT.
 void watchForLoss(SDL_Window* window);
