@@ -80,6 +80,7 @@ class InputTape {
     const Event* nextAtPoint() const;
     // Takes the next entry; it goes on into the new recording of a replayed run.
     void take();
+    void passMomentsUpTo(recording::InputPoint point);
     void write(const recording::Event& event);
 
     recording::RunRecording* run_ = nullptr;

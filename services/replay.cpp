@@ -17,8 +17,10 @@ constexpr Nanoseconds forever = std::numeric_limits<Nanoseconds>::max();
 }  // namespace
 
 void Machine::enterInputPoint() {
+    const bool atOnce = tape_.replayingAtOnce();
     tape_.nextPoint();
-    if (tape_.replayingAtOnce() && tape_.reachedLiveEnd()) {
+    // At the recording's end, or where this run went another way, a resumed run goes on live.
+    if (atOnce && (!tape_.replaying() || tape_.reachedLiveEnd())) {
         goLive();
     }
 }

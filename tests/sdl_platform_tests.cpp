@@ -470,6 +470,31 @@ TEST(WindowKeys, AltEnterAndF11SwitchFullScreen) {
     EXPECT_FALSE(sdl::togglesFullScreen(SDLK_F12, KMOD_LALT));
 }
 
+// Pause, the mute keys and the modifiers type nothing the program could read: no key press of
+// theirs reaches it.
+TEST(WindowKeys, PauseAndMuteAreTheMachinesAndTypeNothing) {
+    EXPECT_TRUE(sdl::isPauseKey(SDL_SCANCODE_PAUSE));
+    EXPECT_FALSE(sdl::isPauseKey(SDL_SCANCODE_P));
+    EXPECT_FALSE(sdl::isPauseKey(SDL_SCANCODE_F12));
+    for (const SDL_Scancode mute :
+         {SDL_SCANCODE_SCROLLLOCK, SDL_SCANCODE_MUTE, SDL_SCANCODE_AUDIOMUTE}) {
+        EXPECT_TRUE(sdl::isMuteKey(mute)) << SDL_GetScancodeName(mute);
+    }
+    EXPECT_FALSE(sdl::isMuteKey(SDL_SCANCODE_M));
+    for (const SDL_Scancode key : {SDL_SCANCODE_PAUSE, SDL_SCANCODE_SCROLLLOCK, SDL_SCANCODE_MUTE,
+                                   SDL_SCANCODE_LCTRL, SDL_SCANCODE_RALT, SDL_SCANCODE_LGUI}) {
+        for (const std::uint16_t modifiers : {KMOD_NONE, KMOD_LCTRL, KMOD_LSHIFT}) {
+            EXPECT_EQ(sdl::keyFromKeyDown(key, SDL_SCANCODE_TO_KEYCODE(key), modifiers),
+                      std::nullopt)
+                << SDL_GetScancodeName(key);
+        }
+    }
+    EXPECT_TRUE(sdl::isModifierKey(SDL_SCANCODE_LSHIFT));
+    EXPECT_TRUE(sdl::isModifierKey(SDL_SCANCODE_RGUI));
+    EXPECT_FALSE(sdl::isModifierKey(SDL_SCANCODE_CAPSLOCK));
+    EXPECT_FALSE(sdl::isModifierKey(SDL_SCANCODE_SPACE));
+}
+
 std::vector<int> codesOf(std::span<const KeyPress> keys) {
     std::vector<int> codes;
     for (const KeyPress& key : keys) {

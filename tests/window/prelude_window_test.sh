@@ -123,7 +123,10 @@ end_game() {
 }
 
 echo "=== the game with its logo program"
-start_game "$game" with-logo PINWHEEL_WINDOW_PLACE="10 20 800 600 0"
+# A sound device of its own for each program, written to nowhere: what they do with it shows in
+# the platform's log.
+start_game "$game" with-logo PINWHEEL_WINDOW_PLACE="10 20 800 600 0" SDL_AUDIODRIVER=disk \
+    SDL_DISKAUDIOFILE=/dev/null
 (
     while kill -0 "$game_pid" 2> /dev/null; do
         echo "$(visible_windows | tr '\n' ' ')" >> windows.log
@@ -184,6 +187,13 @@ order=$(grep . windows.log | awk '$1 != last { print $1; last = $1 }' | tr '\n' 
 [ "$order" = "$game_window $logo_window $game_window " ] ||
     fail "the windows came in the order $order"
 echo "one window at a time, in $(wc -l < windows.log) samples: $order"
+
+# One program at a time has the sound device (many sound cards take no more): the game gives it
+# up while its logo program runs and takes it again after. Both write to the game's stderr.
+audio=$(grep -E '^platform: (audio: disk|audio device closed)' "$game_err" | cut -c11-20 | tr '\n' ' ')
+[ "$audio" = "audio: dis audio devi audio: dis audio devi audio: dis audio devi " ] ||
+    fail "the sound device was not had by one program at a time: $audio"
+echo "the sound device: the game's, given up, the logo's, given back, the game's again"
 
 # check_game_goes_on NAME PLACE [VARIABLE=VALUE ...]: the game in a folder of its own, with
 # whatever `prelude` is there, opens its window at PLACE and plays.

@@ -10,6 +10,11 @@
 
 # Exit status that ctest reads as "skipped" (SKIP_RETURN_CODE in tests/CMakeLists.txt).
 skip_status=77
+
+# The programs remember the player's settings (the window's size, place and full screen) in
+# $XDG_CONFIG_HOME: each test keeps its own, so that none reads what another, or a player, left.
+settings_home=$(mktemp -d)
+export XDG_CONFIG_HOME=$settings_home
 xvfb_screen=1024x768x24
 # Xvfb answers within this many polls 0.1 s apart.
 xvfb_start_polls=100
@@ -49,6 +54,7 @@ end_session() {
         kill "$xvfb_pid" 2> /dev/null
         wait "$xvfb_pid" 2> /dev/null
     fi
+    rm -rf "$settings_home"
 }
 trap end_session EXIT
 
