@@ -14,18 +14,24 @@ Plays Pinwheel. The options hold for this run only, over the settings the game r
   --window WxH     a window of W x H pixels, as 960x720
   --volume N       the speaker's volume, 0 (silent) to 100
   --no-pause       play on while the window is in the background
+  --resume         go on with the last game, left when its window was closed or it was stopped
+  --replay FILE    watch a recorded game (from the play folder's recordings/; Esc stops it)
   --help           this text
   --version        the version
 EOF
 }
 
-# pinwheel_take_options NAME VERSION ARGUMENT...: exports what the options ask for. With --help or
-# --version it prints that and sets pinwheel_options_done=1 (there is nothing to start); a bad
-# option gets one line on standard error and status 2.
+# pinwheel_take_options NAME VERSION ARGUMENT...: exports what the options ask for, and sets
+# pinwheel_resume (1 for --resume) and pinwheel_replay_file (--replay's FILE) for
+# pinwheel_start_game (play-recordings.sh). With --help or --version it prints that and sets
+# pinwheel_options_done=1 (there is nothing to start); a bad option gets one line on standard
+# error and status 2.
 pinwheel_take_options() {
     local name=$1 version=$2 value
     shift 2
     pinwheel_options_done=0
+    pinwheel_resume=0
+    pinwheel_replay_file=""
     while [ $# -gt 0 ]; do
         case $1 in
             --fullscreen)
@@ -63,6 +69,19 @@ pinwheel_take_options() {
             --no-pause)
                 export PINWHEEL_FOCUS_PAUSE=0
                 ;;
+            --resume)
+                pinwheel_resume=1
+                ;;
+            --replay | --replay=*)
+                if [ "$1" = --replay ]; then
+                    [ $# -ge 2 ] || { pinwheel_bad_option "$name" "--replay needs a recording"; return 2; }
+                    pinwheel_replay_file=$2
+                    shift
+                else
+                    pinwheel_replay_file=${1#--replay=}
+                fi
+                [ -n "$pinwheel_replay_file" ] || { pinwheel_bad_option "$name" "--replay needs a recording"; return 2; }
+                ;;
             --help | -h)
                 pinwheel_usage "$name"
                 pinwheel_options_done=1
@@ -80,6 +99,10 @@ pinwheel_take_options() {
         esac
         shift
     done
+    if [ "$pinwheel_resume" = 1 ] && [ -n "$pinwheel_replay_file" ]; then
+        pinwheel_bad_option "$name" "--resume and --replay go one at a time"
+        return 2
+    fi
 }
 
 pinwheel_bad_option() {

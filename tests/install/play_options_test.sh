@@ -52,10 +52,32 @@ CASES
 
 got=$(take --help)
 check "--help: $got" [ "$got" = "status=0 done=1 " ]
-check "--help names every option" bash -c 'for o in --fullscreen --window --volume --no-pause --help --version; do grep -q -- "$o" take.out || exit 1; done'
+check "--help names every option" bash -c 'for o in --fullscreen --window --volume --no-pause --resume --replay --help --version; do grep -q -- "$o" take.out || exit 1; done'
 got=$(take --version --bogus)
 check "--version: $got" [ "$got" = "status=0 done=1 " ]
 check "--version says it" [ "$(cat take.out)" = "pinwheel 1.0" ]
+
+# What the recordings' options leave for the start of the game (play-recordings.sh).
+taken_recording() {
+    (
+        set -euo pipefail
+        source "$script"
+        status=0
+        pinwheel_take_options pinwheel 1.0 "$@" >take.out 2>take.err || status=$?
+        printf 'status=%s resume=%s replay=%s\n' "$status" "${pinwheel_resume:-}" \
+            "${pinwheel_replay_file:-}"
+    )
+}
+while IFS='|' read -r arguments want; do
+    # shellcheck disable=SC2086
+    got=$(taken_recording $arguments)
+    check "$arguments: $got, not $want" [ "$got" = "$want" ]
+done <<'CASES'
+|status=0 resume=0 replay=
+--resume|status=0 resume=1 replay=
+--replay old.rec --fullscreen|status=0 resume=0 replay=old.rec
+--replay=game.rec|status=0 resume=0 replay=game.rec
+CASES
 
 # Bad options: one line naming the fault, and status 2 (with which the scripts end at once).
 while IFS='|' read -r arguments said; do
@@ -76,6 +98,9 @@ done <<'CASES'
 --volume -1|--volume -1 is no number
 --volume loud|--volume loud is no number
 --fullscreen --nopause|--nopause is no option
+--replay|--replay needs a recording
+--replay=|--replay needs a recording
+--resume --replay x.rec|--resume and --replay go one at a time
 CASES
 
 echo "$((checks - failures)) passed, $failures failed"
