@@ -607,16 +607,21 @@ TEST(ChildHandover, AFullBufferCrossesWholeAndMoreKeysAreDropped) {
 }
 
 TEST(ChildHandover, TheHandBackCarriesThePlaceAndTheKeysUnread) {
-    const HandBack back{WindowPlace{10, 20, 800, 600, true}, bufferOf({{13, 0}, {0, 80}}), false};
+    const HandBack back{WindowPlace{10, 20, 800, 600, true}, bufferOf({{13, 0}, {0, 80}}), false,
+                        true};
     const HandBack read = parseHandBack(formatHandBack(back));
     EXPECT_EQ(read.place, back.place);
     EXPECT_EQ(keysOf(read.keys), keysOf(back.keys));
     EXPECT_FALSE(read.runEnded);
-    EXPECT_TRUE(parseHandBack(formatHandBack({std::nullopt, {}, true})).runEnded);
+    EXPECT_EQ(read.muted, true);
+    const HandBack ended = parseHandBack(formatHandBack({std::nullopt, {}, true, false}));
+    EXPECT_TRUE(ended.runEnded);
+    EXPECT_EQ(ended.muted, false);
 
-    const HandBack noWindow = parseHandBack(formatHandBack({std::nullopt, {}, false}));
+    const HandBack noWindow = parseHandBack(formatHandBack({std::nullopt, {}, false, {}}));
     EXPECT_EQ(noWindow.place, std::nullopt);
     EXPECT_TRUE(noWindow.keys.empty());
+    EXPECT_EQ(noWindow.muted, std::nullopt);
     // Lines of other kinds, or spoilt ones, are passed over.
     const HandBack mixed = parseHandBack("colour 3\nplace 1 2\nkeys 27.0\n");
     EXPECT_EQ(mixed.place, std::nullopt);

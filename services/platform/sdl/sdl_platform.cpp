@@ -448,7 +448,7 @@ void Platform::State::shutDown(KeyBuffer& keys) {
     if (handover.handBackChannel >= 0) {
         drainKeysInto(keys);
     }
-    sdl::handBack(handover, {window.place(), keys, runEnded});
+    sdl::handBack(handover, {window.place(), keys, runEnded, speaker.muted()});
     window.close();
     speaker.close();
     gamepads.stop();
@@ -620,6 +620,9 @@ ChildStart Platform::runChildProgram(std::string_view name) {
     const sdl::ChildRun run = sdl::runExecutableBesideThisOne(name, place, keys_);
     state.runEnded = state.runEnded || run.runEnded;
     state.speaker.open();
+    if (run.muted) {
+        state.speaker.setMuted(*run.muted);  // as the player left it in the logo
+    }
     state.window.showAt(run.placeBack ? run.placeBack : place);
     return run.start;
 }
