@@ -4,18 +4,8 @@
 # usage: play_options_test.sh PLAY_OPTIONS_SCRIPT
 set -uo pipefail
 script=$(readlink -f "$1")
-failures=0
-checks=0
-
-check() {  # check DESCRIPTION COMMAND...
-    local description=$1
-    shift
-    checks=$((checks + 1))
-    if ! "$@"; then
-        echo "FAILED: $description"
-        failures=$((failures + 1))
-    fi
-}
+# shellcheck source=checks.sh
+. "$(dirname "$0")/checks.sh"
 
 # take ARGUMENT...: the options taken in a shell of their own, as the scripts take them
 # (set -euo pipefail); prints the status, whether there is nothing to start, and what they
@@ -103,5 +93,4 @@ done <<'CASES'
 --resume --replay x.rec|--resume and --replay go one at a time
 CASES
 
-echo "$((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

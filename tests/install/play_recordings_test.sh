@@ -9,18 +9,8 @@
 set -uo pipefail
 options_script=$(readlink -f "$1")
 recordings_script=$(readlink -f "$2")
-failures=0
-checks=0
-
-check() {  # check DESCRIPTION COMMAND...
-    local description=$1
-    shift
-    checks=$((checks + 1))
-    if ! "$@"; then
-        echo "FAILED: $description"
-        failures=$((failures + 1))
-    fi
-}
+# shellcheck source=checks.sh
+. "$(dirname "$0")/checks.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -138,5 +128,4 @@ start "" -- --replay "$work/no-such.rec"
 check "--replay of no file: status 2" [ "$status" -eq 2 ]
 check "--replay of no file: one line ($(cat start.err))" [ "$(grep -c . start.err)" -eq 1 ]
 
-echo "$((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -110,17 +110,7 @@ wait_for_game() {
 
 start_game() {
     local executable=$1 name=$2 mode=$3
-    rm -rf "run-$name"
-    mkdir "run-$name"
-    cp "$data"/* "run-$name"/
-    game_err=$work/game-$name.err
-    (
-        cd "run-$name" || exit 1
-        ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" PINWHEEL_PLATFORM_LOG=1 \
-            PINWHEEL_PRESENT=$mode exec "$executable" > "$work/game-$name.out" 2> "$game_err"
-    ) &
-    # shellcheck disable=SC2034 # ended on exit, see end_on_exit
-    game_pid=$!
+    start_in_copy "$name" PINWHEEL_PRESENT="$mode" "$executable"
 }
 
 # play MODE: the whole way from the start to Esc, presenting in MODE.

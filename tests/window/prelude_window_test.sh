@@ -99,19 +99,12 @@ game_panel=120x200+200+0
 start_game() {
     local executable=$1 name=$2
     shift 2
-    rm -rf "run-$name"
-    mkdir "run-$name"
-    cp "$data"/* "run-$name"/
+    start_in_copy "$name" "$@" "$executable"
+}
+prepare_run_folder() {
     if [ -n "${missing_file:-}" ]; then
-        rm "run-$name/$missing_file"
+        rm "$1/$missing_file"
     fi
-    game_err=$work/game-$name.err
-    (
-        cd "run-$name" || exit 1
-        ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" PINWHEEL_PLATFORM_LOG=1 \
-            exec env "$@" "$executable" > "$work/game-$name.out" 2> "$game_err"
-    ) &
-    game_pid=$!
 }
 
 end_game() {

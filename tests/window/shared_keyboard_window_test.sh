@@ -45,18 +45,7 @@ start_xvfb 291 340
 logo_seconds=16
 
 start_game() {
-    local name=$1
-    rm -rf "run-$name"
-    mkdir "run-$name"
-    cp "$data"/* "run-$name"/
-    game_err=$work/game-$name.err
-    (
-        cd "run-$name" || exit 1
-        ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" PINWHEEL_PLATFORM_LOG=1 \
-            exec "$game" > "$work/game-$name.out" 2> "$game_err"
-    ) &
-    # shellcheck disable=SC2034 # ended on exit, see end_on_exit
-    game_pid=$!
+    start_in_copy "$1" "$game"
 }
 
 # During "Please wait...": the game's window, and the keys typed into it at once.

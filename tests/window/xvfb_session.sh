@@ -129,6 +129,29 @@ wait_for_exit() {
     return 1
 }
 
+# start_in_copy NAME [VARIABLE=VALUE ...] COMMAND...: the command, in the environment given, in
+# run-NAME/, a fresh copy of the data files (changed first by the script's own
+# `prepare_run_folder FOLDER`, where it has one), in the background: its output in
+# game-NAME.out, its stderr in game-NAME.err (what `fail` shows), its process id in game_pid.
+start_in_copy() {
+    local name=$1
+    shift
+    rm -rf "run-$name"
+    mkdir "run-$name"
+    cp "$data"/* "run-$name"/
+    if declare -F prepare_run_folder > /dev/null; then
+        prepare_run_folder "run-$name"
+    fi
+    game_err=$work/game-$name.err
+    (
+        cd "run-$name" || exit 1
+        ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" PINWHEEL_PLATFORM_LOG=1 \
+            exec env "$@" > "$work/game-$name.out" 2> "$game_err"
+    ) &
+    # shellcheck disable=SC2034 # ended on exit, see end_on_exit
+    game_pid=$!
+}
+
 # headless_pictures KEYS ARGUMENT...: the headless runner's pictures of the moments the test
 # looks at, made in expected/ (a copy of the data files) with those arguments; KEYS, when not
 # empty, is the key script it reads as keys.txt.
