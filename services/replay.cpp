@@ -26,7 +26,7 @@ void Machine::enterInputPoint() {
 }
 
 void Machine::goLive() {
-    tape_.goLive();
+    tape_.stopReplaying();
     hostOffset_ = platform_.now() - emulatedTime_;
     lastLag_ = 0;
     surface_.changed = true;  // the picture as the replay left it, shown at once
@@ -54,7 +54,7 @@ void Machine::takeLiveEventsWhileReplaying() {
         const bool stops = event.kind == InputKind::WindowClosed ||
                            (!tape_.replayingAtOnce() && event.key.character == keys::escape);
         if (stops) {
-            tape_.stopReplay();
+            tape_.stopReplaying();
             platform_.endRun();  // the game that started the logo program stops watching too
             throw ProgramEnd{0};
         }

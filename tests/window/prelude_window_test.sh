@@ -23,18 +23,9 @@ allowed_differences=64
 
 # shellcheck source=xvfb_session.sh
 . "$(dirname "$0")/xvfb_session.sh"
-require_tools "logo window test" Xvfb xdotool import convert compare
-[ -x "$(dirname "$game")/prelude" ] || { echo "FAIL: no prelude beside $game"; exit 1; }
-
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
-
-game_pid=""
+begin_game_test "logo window test" Xvfb xdotool import convert compare
 watcher_pid=""
-end_on_exit watcher_pid game_pid
-game_err=""
-show_on_failure game_err "the game's stderr"
+end_on_exit watcher_pid
 
 # The pictures the screen must show, from the headless runner: the finished logo just before the
 # first key, the title picture just before the space bar, the game's first turn.

@@ -27,17 +27,7 @@ title="Pinwheel"
 
 # shellcheck source=xvfb_session.sh
 . "$(dirname "$0")/xvfb_session.sh"
-require_tools "recording window test" Xvfb xdotool import faketime
-[ -x "$(dirname "$game")/prelude" ] || { echo "FAIL: no prelude beside $game"; exit 1; }
-
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
-
-game_pid=""
-end_on_exit game_pid
-game_err=""
-show_on_failure game_err "the game's stderr"
+begin_game_test "recording window test" Xvfb xdotool import faketime
 
 # A turn's screen, for its panel right of the playfield, below the status line.
 headless_pictures "" game --no-prelude --until 3000 --shot 2900:turn.png

@@ -24,17 +24,7 @@ title="Pinwheel"
 
 # shellcheck source=xvfb_session.sh
 . "$(dirname "$0")/xvfb_session.sh"
-require_tools "shared keyboard window test" Xvfb xdotool import
-[ -x "$(dirname "$game")/prelude" ] || { echo "FAIL: no prelude beside $game"; exit 1; }
-
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
-
-game_pid=""
-end_on_exit game_pid
-game_err=""
-show_on_failure game_err "the game's stderr"
+begin_game_test "shared keyboard window test" Xvfb xdotool import
 
 mkdir expected
 cp "$data"/* expected/

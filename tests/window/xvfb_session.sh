@@ -129,6 +129,21 @@ wait_for_exit() {
     return 1
 }
 
+# begin_game_test NAME TOOL...: the start of a test of the game ($game, with its logo program
+# beside it) in a fresh work folder ($work, made the current one): the tools it needs (or a skip),
+# and the game's process ended on exit, its stderr shown by `fail`.
+begin_game_test() {
+    require_tools "$@"
+    [ -x "$(dirname "$game")/prelude" ] || { echo "FAIL: no prelude beside $game"; exit 1; }
+    rm -rf "$work"
+    mkdir -p "$work"
+    cd "$work" || exit 1
+    game_pid=""
+    end_on_exit game_pid
+    game_err=""
+    show_on_failure game_err "the game's stderr"
+}
+
 # start_in_copy NAME [VARIABLE=VALUE ...] COMMAND...: the command, in the environment given, in
 # run-NAME/, a fresh copy of the data files (changed first by the script's own
 # `prepare_run_folder FOLDER`, where it has one), in the background: its output in
