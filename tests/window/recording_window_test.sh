@@ -29,8 +29,10 @@ title="Pinwheel"
 . "$(dirname "$0")/xvfb_session.sh"
 begin_game_test "recording window test" Xvfb xdotool import faketime
 
-# A turn's screen, for its panel right of the playfield, below the status line.
-headless_pictures "" game --no-prelude --until 3000 --shot 2900:turn.png
+# The title picture, which stays until the space bar, and a turn's screen, for its panel right of
+# the playfield, below the status line.
+headless_pictures $'500 "x"\n20000 Space\n' game --keys keys.txt --until 25000 \
+    --shot 19000:title.png --shot 24000:turn.png
 start_xvfb 341 390
 
 # A table every result enters, at rank 1.
@@ -69,18 +71,23 @@ shot() {
     geometry="$X,$Y,$WIDTH,$HEIGHT"
 }
 
-# Through the logo (a key at its end) and the title picture (the space bar) to the game's
-# window, whose id it prints.
+# Through the logo (a key at its end) and the title picture (the space bar, once it shows) to
+# the game's window, whose id it leaves in `back`.
 through_the_logo() {
-    local game_window logo_window
+    local game_window logo_window _
     game_window=$(wait_for_window_other_than "" 20) || fail "the game's window did not appear"
     logo_window=$(wait_for_window_other_than "$game_window" 20) ||
         fail "the logo program's window did not appear"
     sleep 2
     press "$logo_window" x
-    sleep 13
+    for _ in $(seq 1 120); do
+        sleep 0.5
+        shot title "$logo_window"
+        "$checker" same shot-title.png "$geometry" expected/title.png > /dev/null 2>&1 && break
+    done
     press "$logo_window" space
-    wait_for_window_other_than "$logo_window" 20 || fail "the game's window did not come back"
+    back=$(wait_for_window_other_than "$logo_window" 20) ||
+        fail "the game's window did not come back"
 }
 
 # The one recording the run left; fails when there is none or more.
@@ -152,7 +159,7 @@ report_score() {
 
 echo "=== a whole game, recorded and replayed"
 start_game whole
-back=$(through_the_logo)
+through_the_logo
 random_pause
 press "$back" Return # row 9 is cleared
 random_pause
@@ -186,7 +193,7 @@ echo "replayed: the same table, byte for byte; the same screen; score $(recorded
 
 echo "=== a game ended by Esc in a turn, recorded and replayed"
 start_game esc
-back=$(through_the_logo)
+through_the_logo
 random_pause
 press "$back" Return
 random_pause
@@ -250,7 +257,7 @@ echo "Esc stopped watching in $waited_ms ms"
 
 echo "=== a game closed in its third turn, resumed"
 start_game closed
-back=$(through_the_logo)
+through_the_logo
 random_pause
 press "$back" Return # the second turn ends with a clear
 random_pause

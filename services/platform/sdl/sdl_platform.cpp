@@ -44,6 +44,8 @@ namespace pinwheel {
 namespace {
 
 constexpr int fallbackRefreshHz = 60;
+// The shortest hold of the focus whose loss pauses the game.
+constexpr Nanoseconds focusSettleTime = 500 * nanosecondsPerMillisecond;
 constexpr int consoleDefaultColour = 7;
 // The shortest time between two reads of the window system's events (each read is a round of
 // system calls); and, where the window system gives nothing to wait on, the longest piece of a
@@ -103,6 +105,7 @@ struct Platform::State {
     bool eventsStarted = false;
     bool waitsForWindowEvents = false;
     Nanoseconds lastPump = -pumpInterval;  // on the clock that never stands
+    Nanoseconds focusGainedAt = 0;         // on that clock too
     bool released = false;
     bool runEnded = false;
     bool consoleIsTerminal = isatty(STDOUT_FILENO) == 1;
@@ -259,11 +262,19 @@ void Platform::State::handleWindowEvent(const SDL_WindowEvent& event) {
             closeRequested = true;
             return;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focusGainedAt = clock.sinceStart();
             pause.focusGained();
             applyPause();
             return;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            pause.focusLost();
+            // A focus held only a moment is the window system settling (the window made anew
+            // for its renderer as it opens, another program's window going), not the player
+            // looking away.
+            if (clock.sinceStart() - focusGainedAt < focusSettleTime) {
+                pause.focusHandedAway();
+            } else {
+                pause.focusLost();
+            }
             applyPause();
             return;
         default:
