@@ -48,7 +48,8 @@ start() {
         "$options_script" "$recordings_script" "$@")
     status=0
     if [ -n "$answer" ]; then
-        printf '%s\n' "$answer" | PLAY=$play GAME=$work/game script -qec "$(printf '%q ' "${run[@]}")" \
+        # script(1) runs its command with $SHELL, which need not be bash: the %q quoting is bash's.
+        printf '%s\n' "$answer" | PLAY=$play GAME=$work/game SHELL=$BASH script -qec "$(printf '%q ' "${run[@]}")" \
             /dev/null > terminal.out 2>&1 || status=$?
     else
         PLAY=$play GAME=$work/game "${run[@]}" < /dev/null > start.out 2> start.err || status=$?
