@@ -15,7 +15,7 @@ const frameWidth = 320, frameHeight = 200;
 const searchMarginMs = +(process.env.MARGIN || 120), searchStepMs = 4;
 
 // The platform's clock in the page, in milliseconds.
-const platformNow = 'performance.now() - pinwheelRecord.originMs';
+const platformNow = 'pinwheelPage.clockMs()';
 
 function rgbOfRgba(rgba, width, height) {
   const rgb = Buffer.alloc(width * height * 3);
