@@ -42,7 +42,7 @@ PinwheelPage.gamepad = (() => {
   }
 
   function press(character, scanCode) {
-    PinwheelPage.controls.press(character, scanCode);
+    PinwheelPage.program.press(character, scanCode);
   }
 
   function goOn() {

@@ -139,7 +139,7 @@ window.PinwheelPage = window.PinwheelPage || {};
       return;
     }
     state.watchNext = true;
-    if (Module._pinwheel_web_end_run) Module._pinwheel_web_end_run();
+    PinwheelPage.program.endRun();
   }
 
   function pausedChanged(detail) {

@@ -16,10 +16,6 @@ PinwheelPage.recordings = (() => {
   let last = null;  // the live run's recording: {path, savedName}
   const element = (id) => document.getElementById(id);
 
-  function ready() {
-    return window.Module && Module.FS && Module._pinwheel_page_check_recording;
-  }
-
   function notice(text) {
     const line = element('notice');
     line.textContent = text;
@@ -28,7 +24,7 @@ PinwheelPage.recordings = (() => {
   }
 
   function save() {
-    if (!last || !ready()) return;
+    if (!last || !window.Module || !Module.FS) return;
     const bytes = Module.FS.readFile(last.path);
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
@@ -47,7 +43,7 @@ PinwheelPage.recordings = (() => {
       return;
     }
     const file = files[0];
-    if (!ready()) {
+    if (!PinwheelPage.program.canCheckRecordings()) {
       notice('The page is still loading; drop ' + file.name + ' again in a moment.');
       return;
     }
@@ -63,7 +59,7 @@ PinwheelPage.recordings = (() => {
       return;
     }
     Module.FS.writeFile(watchedPath, bytes);
-    const problem = Module.ccall('pinwheel_page_check_recording', 'string', ['string'], [file.name]);
+    const problem = PinwheelPage.program.checkRecording(file.name);
     notice(problem);
     if (!problem) page.watch();
   }

@@ -13,7 +13,7 @@ PinwheelPage.controls = (() => {
   // A key for the program, as the keyboard's would come; nothing before the program runs, and
   // nothing but going on while the machine is paused.
   function press(character, scanCode) {
-    if (window.Module && Module._pinwheel_web_press_key) Module._pinwheel_web_press_key(character, scanCode);
+    return PinwheelPage.program.press(character, scanCode);
   }
 
   // Quit's question: a watched recording is stopped, a game ended.

@@ -269,4 +269,137 @@ async function pauses(browser, url, context) {
   await page.close();
 }
 
-module.exports = {sharedKeyboard, pauses, moreKeys, startedPage, keysAtOnce};
+// The standard layout's buttons.
+const pad = {south: 0, east: 1, back: 8, start: 9, up: 12, down: 13, left: 14, right: 15};
+// A held arrow repeats after this long, then 10.9 times a second; Back gives Esc after a second.
+const repeatDelayMs = 500, repeatIntervalMs = 1000 / 10.9;
+const scriptedGamepad = fs.readFileSync(path.join(__dirname, 'scripted_gamepad.js'), 'utf8');
+// A table whose last place any score reaches.
+const seededTable = '1,"ZEPHYR",24000,9\r\n2,"MISTRAL",15500,7\r\n3,"BREEZE",8800,4\r\n' +
+                    '4,"GUST",4200,2\r\n5,"PUFF",0,1\r\n';
+const padPlayer = 'Padder';
+
+// A button pressed and held for `holdMs`, then let go; answers how long it was held, by the
+// page's clock. The page reads the pad every frame.
+async function button(page, which, holdMs = 80) {
+  const down = await page.evaluate('pinwheelTestPad.press(' + which + ')');
+  await sleep(holdMs);
+  const up = await page.evaluate('pinwheelTestPad.release(' + which + ')');
+  await sleep(80);
+  return up - down;
+}
+
+async function stick(page, x, y) {
+  await page.evaluate('pinwheelTestPad.stick(' + x + ', ' + y + ')');
+  await sleep(80);
+}
+
+// The key texts the page took since the first `mark` of them.
+async function keysSince(page, mark) {
+  return (await keyLog(page)).slice(mark).map((key) => [key.character, key.scanCode]);
+}
+
+// A whole game with a scripted gamepad: the south button through the logo and the title
+// picture; in a turn the d-pad and the stick as arrows, a held arrow repeating, South turning the
+// tiles, East ending the turn, a short touch of Back doing nothing, a button ending a pause and
+// giving nothing; East in each turn to the table, the d-pad and East choosing its picture, a name
+// typed on the keyboard and Start ending it, South for the last key and Play again; in the next
+// game Back held for a second ends it.
+async function gamepadGame(browser, url, context) {
+  const {check} = context;
+  const page = await newPage(browser, devices.desktop);
+  await page.evaluateOnNewDocument(scriptedGamepad);
+  await page.goto(url);
+  await waitFor(page, 'window.pinwheelPage', 30000, 'the page');
+  await page.evaluate('pinwheelPage.keep("hscore.sco", ' + JSON.stringify(seededTable) + ')');
+  await page.goto(url);
+  await waitFor(page, 'window.pinwheelRecord && pinwheelRecord.presents > 0', 30000, 'the first frame');
+  await page.evaluate('pinwheelTestPad.connect()');
+  await moments.throughPrelude(page, () => button(page, pad.south));
+  check(JSON.stringify(await keysSince(page, 0)) === '[[32,0],[32,0]]',
+        'the south button is the space bar for the logo\'s key wait and the title picture');
+
+  let mark = (await keyLog(page)).length;
+  await button(page, pad.left);
+  await stick(page, 0.9, 0.2);
+  await stick(page, 0.4, 0);  // within half way: still pointing
+  await stick(page, 0.2, 0);  // back within a third: let go
+  await stick(page, -0.1, -0.8);
+  await stick(page, 0, 0);
+  let got = await keysSince(page, mark);
+  check(JSON.stringify(got) === '[[0,75],[0,77],[0,72]]', 'the d-pad and the stick are the arrow keys: ' +
+                                                            JSON.stringify(got));
+
+  mark = (await keyLog(page)).length;
+  const heldMs = await button(page, pad.down, 1100);
+  const repeats = 1 + Math.floor((heldMs - repeatDelayMs) / repeatIntervalMs);
+  got = await keysSince(page, mark);
+  check(got.every((key) => key[1] === 80) && Math.abs(got.length - (1 + repeats)) <= 1,
+        'a held d-pad arrow repeats as a held key does: ' + got.length + ' in ' + heldMs.toFixed(0) + ' ms (' +
+            (1 + repeats) + ' expected)');
+
+  for (let i = 0; i < 4; i++) await button(page, pad.left);
+  mark = (await keyLog(page)).length;
+  const tonesBefore = await page.evaluate('pinwheelRecord.tonesScheduled');
+  await button(page, pad.south);
+  await sleep(300);
+  got = await keysSince(page, mark);
+  check(JSON.stringify(got) === '[[32,0]]' && await page.evaluate('pinwheelRecord.tonesScheduled') > tonesBefore,
+        'the south button is the space bar: it turns the tiles, with their tones (' + JSON.stringify(got) + ')');
+
+  mark = (await keyLog(page)).length;
+  await button(page, pad.back, 300);
+  await sleep(900);
+  check((await keysSince(page, mark)).length === 0, 'a short touch of Back gives nothing');
+
+  await press(page, moreKeys.Pause);
+  await waitFor(page, '!document.getElementById("paused").hidden', 5000, 'the pause');
+  mark = (await keyLog(page)).length;
+  await button(page, pad.right, 900);
+  check((await keysSince(page, mark)).length === 0 && await page.evaluate('document.getElementById("paused").hidden'),
+        'a button that ends a pause gives nothing, then or held');
+
+  mark = (await keyLog(page)).length;
+  await button(page, pad.east);
+  await sleep(200);
+  got = await keysSince(page, mark);
+  check(JSON.stringify(got) === '[[13,0]]', 'the east button is Enter: it ends the turn (' + JSON.stringify(got) + ')');
+
+  await moments.untilGameOver(page, () => button(page, pad.east), 240000);
+  await sleep(600);
+  mark = (await keyLog(page)).length;
+  await button(page, pad.down);
+  await sleep(400);
+  await button(page, pad.east);
+  await sleep(400);
+  for (const letter of padPlayer) {
+    await press(page, {key: letter, code: 'Key' + letter.toUpperCase(), keyCode: letter.toUpperCase().charCodeAt(0),
+                       text: letter, modifiers: letter === letter.toUpperCase() ? 8 : 0});
+  }
+  await button(page, pad.start);
+  await sleep(500);
+  await button(page, pad.south);  // the table's last key
+  await waitFor(page, 'pinwheelRecord.ended', 10000, 'the game\'s end').catch(() => null);
+  got = await keysSince(page, mark);
+  const written = await page.evaluate('pinwheelPage.read("hscore.sco")');
+  const fifth = (written.split('\r\n')[4] || '').split(',');
+  check(fifth[0] === '2' && fifth[1] === '"' + padPlayer + '"' && await page.evaluate('pinwheelRecord.ended'),
+        'in the table the d-pad and East choose the picture, Start ends the name typed, South is the last key: ' +
+            JSON.stringify(written) + ' (keys ' + JSON.stringify(got) + ')');
+
+  const runs = await page.evaluate('pinwheelRecord.runs');
+  await sleep(600);  // the end has been shown a while
+  await button(page, pad.south);
+  await waitFor(page, 'pinwheelRecord.runs === ' + (runs + 1), 10000, 'the next game').catch(() => null);
+  check(await page.evaluate('pinwheelRecord.runs') === runs + 1, 'once the game has ended, the south button plays again');
+  await moments.throughPrelude(page, () => button(page, pad.south));
+  mark = (await keyLog(page)).length;
+  await button(page, pad.back, 1200);
+  await waitFor(page, 'pinwheelRecord.ended', 10000, 'the game\'s end').catch(() => null);
+  got = await keysSince(page, mark);
+  check(JSON.stringify(got) === '[[27,0]]' && await page.evaluate('pinwheelRecord.ended'),
+        'Back held for a second is Esc, once, and the game ends (' + JSON.stringify(got) + ')');
+  await page.close();
+}
+
+module.exports = {sharedKeyboard, pauses, gamepadGame, moreKeys, startedPage, keysAtOnce};
