@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "scratch_settings.h"
 
 namespace pinwheel {
 namespace {

@@ -11,6 +11,7 @@
 
 #include "cpu_seconds.h"
 #include "machine.h"
+#include "scratch_settings.h"
 
 namespace pinwheel {
 namespace {

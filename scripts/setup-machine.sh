@@ -3,7 +3,7 @@
 
 pinwheel_required_packages=(
     g++ cmake ninja-build pkg-config
-    libsdl2-dev libpng-dev zlib1g-dev
+    libsdl2-dev libpng-dev zlib1g-dev libinih-dev
     googletest libgtest-dev libbenchmark-dev
     libavformat-dev libavcodec-dev libavutil-dev
 )

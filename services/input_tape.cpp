@@ -116,6 +116,18 @@ bool InputTape::reachedLiveEnd() const {
            pointOf(entry->event) <= point_;
 }
 
+// The moments written at this input point or before: a file read or a check after them in the
+// recording comes after them in the run too.
+void InputTape::passMomentsUpTo(recording::InputPoint point) {
+    while (const recording::Entry* entry = next()) {
+        const auto* progress = std::get_if<recording::Progress>(&entry->event);
+        if (progress == nullptr || progress->point > point) {
+            return;
+        }
+        take();
+    }
+}
+
 void InputTape::nextPoint() {
     ++point_;
     while (const recording::Entry* entry = next()) {
@@ -164,6 +176,7 @@ void InputTape::windowClosed(Nanoseconds at) {
 
 void InputTape::check(std::string_view name, std::int64_t value) {
     if (replaying()) {
+        passMomentsUpTo(point_);
         const recording::Entry* entry = next();
         const auto* recorded =
             entry != nullptr ? std::get_if<recording::Check>(&entry->event) : nullptr;
@@ -187,6 +200,7 @@ void InputTape::end(int status, Nanoseconds at) {
     }
     ended_ = true;
     if (replaying()) {
+        passMomentsUpTo(point_);
         if (const recording::Entry* entry = next()) {
             disagree("the program ended at " + std::to_string(at) +
                      " ns, but the recording goes on with a " + nameOf(entry->event));
@@ -247,6 +261,7 @@ bool InputTape::replayedWindowClose() {
 }
 
 std::optional<std::string> InputTape::replayedFile(std::string_view name) {
+    passMomentsUpTo(point_);
     const auto* file = nextAtPoint<recording::FileRead>();
     if (file == nullptr || file->name != name) {
         if (replaying()) {

@@ -35,10 +35,9 @@ class InputTape {
     // Whether a replay at once has come to where the run goes on live: the end of the
     // recording, or the moment its window was closed.
     bool reachedLiveEnd() const;
-    // The replay stops here; the run goes on live (and is recorded on).
-    void goLive() { tape_ = nullptr; }
-    // The replay stops here, as the one who watches it wished: nothing more is compared.
-    void stopReplay() { tape_ = nullptr; }
+    // The replay stops here: nothing more is taken from the recording or compared with it. A
+    // resumed run goes on live (and is recorded on); a watched one ends.
+    void stopReplaying() { tape_ = nullptr; }
 
     // The next input point.
     void nextPoint();
@@ -80,6 +79,7 @@ class InputTape {
     const Event* nextAtPoint() const;
     // Takes the next entry; it goes on into the new recording of a replayed run.
     void take();
+    void passMomentsUpTo(recording::InputPoint point);
     void write(const recording::Event& event);
 
     recording::RunRecording* run_ = nullptr;

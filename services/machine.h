@@ -214,6 +214,9 @@ class Machine {
             hostOffset_ > 0 && emulated > std::numeric_limits<Nanoseconds>::max() - hostOffset_;
         return beyond ? std::numeric_limits<Nanoseconds>::max() : emulated + hostOffset_;
     }
+    // Sleeps off the emulated clock's lead over the host's, waking for a key.
+    void sleepOffLead();
+    Nanoseconds comparisonMoment();
     // Lets the emulated clock reach `deadline`, sleeping meanwhile; with WakeOn::DeadlineOrInput
     // it returns at the first key that goes down. Answers whether a key ended it.
     bool idleUntil(Nanoseconds deadline, WakeOn wake);
@@ -241,7 +244,9 @@ class Machine {
     void takeLiveEventsWhileReplaying();
     // Whether this machine shows, sounds and sleeps (not while a replay runs at once).
     bool inRealTime() const { return !tape_.replayingAtOnce(); }
-    void presentIfDue(Nanoseconds realTime);
+    bool presentIfDue(Nanoseconds realTime);
+    Nanoseconds nextPresentDue(Nanoseconds realTime) const;
+    Nanoseconds nextReplayedKey() const;
     void present();
     Nanoseconds timeOfDay() const;
 

@@ -12,10 +12,12 @@ namespace pinwheel {
 namespace {
 
 // How often, in emulated time, the machine compares its clock with real time and reads input;
-// so the emulated clock runs at most about this far ahead of real time.
-constexpr Nanoseconds syncInterval = nanosecondsPerMillisecond;
-// Shorter leads are left to the next comparison rather than slept off.
-constexpr Nanoseconds shortestSleep = nanosecondsPerMillisecond / 5;
+// so the emulated clock runs at most about this far ahead of real time. A key wakes the machine
+// at once, whatever its lead.
+constexpr Nanoseconds syncInterval = 10 * nanosecondsPerMillisecond;
+// Shorter leads are left to the next comparison rather than slept off (the platform's waits
+// for events count in milliseconds).
+constexpr Nanoseconds shortestSleep = nanosecondsPerMillisecond;
 // Behind real time by more than this (a busy host), the emulated clock moves up to real time
 // instead of racing to catch up.
 constexpr Nanoseconds catchUpLimit = 50 * nanosecondsPerMillisecond;
@@ -25,8 +27,6 @@ constexpr Nanoseconds catchUpLimit = 50 * nanosecondsPerMillisecond;
 // calibration's passes in one second of its clock, a turn) is cut short. A longer stall moves
 // the emulated clock up to real time.
 constexpr Nanoseconds longestStallTakenUp = 2 * nanosecondsPerSecond;
-// The longest a wait sleeps before it reads input again.
-constexpr Nanoseconds inputPollInterval = 2 * nanosecondsPerMillisecond;
 // A key's answer is shown without waiting for the next refresh: a millisecond after the key
 // went down (time for a few passes of a program's loop to read it and draw what it does), and
 // again each millisecond after while the answer may still be drawing, for a few.
@@ -37,7 +37,7 @@ constexpr Nanoseconds keyAnswerWindow = 4 * nanosecondsPerMillisecond;
 
 void Machine::synchronise() {
     enterInputPoint();
-    pumpEvents(emulatedTime_);
+    pumpEvents(comparisonMoment());
     if (tape_.replaying()) {
         if (const std::optional<Nanoseconds> to = tape_.replayedClockMove()) {
             emulatedTime_ = startTime_ + *to;
@@ -47,7 +47,7 @@ void Machine::synchronise() {
         presentIfDue(platform_.now());
         const Nanoseconds lag = hostTime() - emulatedTime_;
         if (-lag > shortestSleep) {
-            platform_.sleepUntil(hostDeadline(emulatedTime_), WakeOn::Deadline);
+            sleepOffLead();
             lastLag_ = 0;
         } else if (tape_.replaying()) {
             hostOffset_ += std::max<Nanoseconds>(lag, 0);  // its clock moves only as recorded
@@ -55,8 +55,17 @@ void Machine::synchronise() {
             keepUpWithHost(lag);
         }
     }
+    if (tape_.replaying()) {
+        pumpEvents(emulatedTime_);  // what this comparison took that a slower host came to late
+    }
     tape_.progress(sinceStart());
     nextSync_ = emulatedTime_ + syncInterval;
+}
+
+// A key taken at a comparison went down by the host's time, and by the emulated clock's at the
+// latest; a replay gives it back at the same moment of its comparison.
+Nanoseconds Machine::comparisonMoment() {
+    return inRealTime() ? std::min(hostTime(), emulatedTime_) : emulatedTime_;
 }
 
 void Machine::keepUpWithHost(Nanoseconds lag) {
@@ -71,6 +80,30 @@ void Machine::keepUpWithHost(Nanoseconds lag) {
         lag = 0;
     }
     lastLag_ = std::max<Nanoseconds>(lag, 0);
+}
+
+// Sleeps off the emulated clock's lead. A key ends the sleep, so that the program reads it and
+// draws its answer at once; so does a present when the lead left is short, so that a running
+// program wakes the host about once a frame rather than once a frame and once a comparison. What
+// is left of the lead is slept at the next comparison, so it stays under two sync intervals
+// (and one more after a key).
+void Machine::sleepOffLead() {
+    for (;;) {
+        if (emulatedTime_ - hostTime() <= shortestSleep) {
+            return;
+        }
+        const Nanoseconds platformNow = platform_.now();
+        platform_.sleepUntil(
+            std::min({hostDeadline(emulatedTime_), nextPresentDue(platformNow), nextReplayedKey()}),
+            WakeOn::DeadlineOrInput);
+        if (pumpEvents(comparisonMoment())) {
+            return;
+        }
+        const Nanoseconds woke = platform_.now();
+        if (presentIfDue(woke) && hostDeadline(emulatedTime_) - woke <= syncInterval) {
+            return;
+        }
+    }
 }
 
 bool Machine::idleUntil(Nanoseconds deadline, WakeOn wake) {
@@ -98,23 +131,21 @@ bool Machine::idleInRealTime(Nanoseconds deadline, WakeOn wake) {
         }
         const Nanoseconds platformNow = platform_.now();
         presentIfDue(platformNow);
-        Nanoseconds until = std::min(hostDeadline(deadline), platformNow + inputPollInterval);
-        if (const std::optional<Nanoseconds> key = tape_.nextReplayedKeyAt();
-            key && wake == WakeOn::DeadlineOrInput) {
-            until = std::min(until, hostDeadline(startTime_ + *key));  // as the key woke it
-        }
-        if (surface_.changed) {
-            until = std::min(until, std::max(platformNow, lastPresent_ + refreshInterval_));
-            if (keyPressedAt_ >= 0) {
-                until = std::min(
-                    until,
-                    std::max(platformNow, std::max(keyPressedAt_, lastPresent_) + keyAnswerDelay));
-            }
-        }
-        platform_.sleepUntil(until, wake);
+        // The platform wakes for input in any case, so that keys reach the buffer as they come
+        // and a closed window ends the program at once.
+        platform_.sleepUntil(
+            std::min({hostDeadline(deadline), nextPresentDue(platformNow), nextReplayedKey()}),
+            WakeOn::DeadlineOrInput);
     }
     emulatedTime_ = std::max(emulatedTime_, deadline);
     return false;
+}
+
+// When a replay's next key of this input point goes down, as a moment of the platform's clock,
+// so that a replay wakes where the recorded run was woken by it; never in a live run.
+Nanoseconds Machine::nextReplayedKey() const {
+    const std::optional<Nanoseconds> key = tape_.nextReplayedKeyAt();
+    return key ? hostDeadline(startTime_ + *key) : std::numeric_limits<Nanoseconds>::max();
 }
 
 void Machine::waitForKeyPress() {
@@ -156,8 +187,22 @@ std::optional<Nanoseconds> Machine::pumpLiveEvents(Nanoseconds moment) {
     return firstKey;
 }
 
-// At most once a refresh; and, with the answer to a key, each millisecond for a few.
-void Machine::presentIfDue(Nanoseconds realTime) {
+// When the changed surface is next to be shown; never while nothing changed.
+Nanoseconds Machine::nextPresentDue(Nanoseconds realTime) const {
+    if (!surface_.changed) {
+        return std::numeric_limits<Nanoseconds>::max();
+    }
+    Nanoseconds due = std::max(realTime, lastPresent_ + refreshInterval_);
+    if (keyPressedAt_ >= 0) {
+        due = std::min(due,
+                       std::max(realTime, std::max(keyPressedAt_, lastPresent_) + keyAnswerDelay));
+    }
+    return due;
+}
+
+// At most once a refresh; and, with the answer to a key, each millisecond for a few. Answers
+// whether it presented.
+bool Machine::presentIfDue(Nanoseconds realTime) {
     if (keyPressedAt_ >= 0 && realTime - keyPressedAt_ > keyAnswerWindow) {
         keyPressedAt_ = -1;
     }
@@ -167,7 +212,9 @@ void Machine::presentIfDue(Nanoseconds realTime) {
     if (surface_.changed && (refreshDue || keyAnswerDue)) {
         lastPresent_ = realTime;
         present();
+        return true;
     }
+    return false;
 }
 
 void Machine::present() {

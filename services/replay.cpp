@@ -17,14 +17,16 @@ constexpr Nanoseconds forever = std::numeric_limits<Nanoseconds>::max();
 }  // namespace
 
 void Machine::enterInputPoint() {
+    const bool atOnce = tape_.replayingAtOnce();
     tape_.nextPoint();
-    if (tape_.replayingAtOnce() && tape_.reachedLiveEnd()) {
+    // At the recording's end, or where this run went another way, a resumed run goes on live.
+    if (atOnce && (!tape_.replaying() || tape_.reachedLiveEnd())) {
         goLive();
     }
 }
 
 void Machine::goLive() {
-    tape_.goLive();
+    tape_.stopReplaying();
     hostOffset_ = platform_.now() - emulatedTime_;
     lastLag_ = 0;
     surface_.changed = true;  // the picture as the replay left it, shown at once
@@ -52,7 +54,7 @@ void Machine::takeLiveEventsWhileReplaying() {
         const bool stops = event.kind == InputKind::WindowClosed ||
                            (!tape_.replayingAtOnce() && event.key.character == keys::escape);
         if (stops) {
-            tape_.stopReplay();
+            tape_.stopReplaying();
             platform_.endRun();  // the game that started the logo program stops watching too
             throw ProgramEnd{0};
         }

@@ -308,6 +308,10 @@ void TextChannels::openForWriting(Channel& channel, const std::string& name) {
     const int descriptor = ::mkostemp(temporaryPath.data(), O_CLOEXEC);
     if (descriptor < 0) {
         const int error = errno;
+        if (oldDescriptor >= 0 && (error == EACCES || error == EPERM)) {
+            rewriteInPlace(channel, oldDescriptor, target.path, oldFile);
+            return;
+        }
         closeDescriptor(oldDescriptor);
         failWith(fileErrorMessage(error, FileStep::Creating, temporaryPath));
     }
@@ -318,6 +322,23 @@ void TextChannels::openForWriting(Channel& channel, const std::string& name) {
     channel.finalPath = target.path;
     channel.oldFileDescriptor = oldDescriptor;
     channel.file = oldFile;
+    channel.state = State::Writing;
+}
+
+// The folder takes no new file, but the file may be written: it loses its old contents now and
+// takes the records itself, as a plain open for writing does. A program stopped before the close
+// then leaves the file as far as it was written.
+void TextChannels::rewriteInPlace(Channel& channel, int oldDescriptor, const std::string& path,
+                                  const std::optional<FileIdentity>& oldFile) {
+    if (::ftruncate(oldDescriptor, 0) != 0) {
+        const int error = errno;
+        closeDescriptor(oldDescriptor);
+        failWith(fileErrorMessage(error, FileStep::Transferring, path));
+    }
+    channel.finalPath = path;
+    channel.oldFileDescriptor = oldDescriptor;
+    channel.file = oldFile;
+    channel.inPlace = true;
     channel.state = State::Writing;
 }
 
@@ -356,9 +377,9 @@ void TextChannels::write(int channel, std::string_view bytes) {
             break;
     }
     try {
-        writeAll(writing.temporaryDescriptor, bytes);
+        writeAll(writing.inPlace ? writing.oldFileDescriptor : writing.temporaryDescriptor, bytes);
     } catch (const ChannelError&) {
-        release(writing);  // a full disk leaves the old file whole
+        release(writing);  // a full disk leaves the old file whole (unless rewritten in place)
         throw;
     }
 }
@@ -378,6 +399,10 @@ void TextChannels::close(int channel) {
 }
 
 void TextChannels::replaceOldFile(Channel& channel) {
+    if (channel.inPlace) {
+        finishInPlace(channel);
+        return;
+    }
     try {
         if (::fsync(channel.temporaryDescriptor) != 0 && errno != EINVAL && errno != EROFS) {
             failWith(fileErrorMessage(errno, FileStep::Transferring, channel.temporaryPath));
@@ -399,6 +424,23 @@ void TextChannels::replaceOldFile(Channel& channel) {
     release(channel);
 }
 
+void TextChannels::finishInPlace(Channel& channel) {
+    const int descriptor = channel.oldFileDescriptor;
+    channel.oldFileDescriptor = -1;
+    int error = 0;
+    if (::fsync(descriptor) != 0 && errno != EINVAL && errno != EROFS) {
+        error = errno;
+    }
+    if (::close(descriptor) != 0 && errno != EINTR && error == 0) {
+        error = errno;
+    }
+    const std::string path = channel.finalPath;
+    release(channel);
+    if (error != 0) {
+        failWith(fileErrorMessage(error, FileStep::Transferring, path));
+    }
+}
+
 void TextChannels::release(Channel& channel) {
     closeDescriptor(channel.temporaryDescriptor);
     if (!channel.temporaryPath.empty()) {
@@ -407,6 +449,7 @@ void TextChannels::release(Channel& channel) {
     closeDescriptor(channel.oldFileDescriptor);
     channel.temporaryPath.clear();
     channel.finalPath.clear();
+    channel.inPlace = false;
     channel.file.reset();
     channel.bytes = {};
     channel.source = ByteSource();

@@ -8,7 +8,9 @@
 // A file opened for writing replaces the old one only when its channel is closed: the records go
 // to a new file beside it in the same directory, which is flushed to the disk and then renamed
 // over the old name. A program that stops between the open and the close (a fatal error, a kill,
-// a full disk) leaves the old file whole.
+// a full disk) leaves the old file whole. Where the directory takes no new file but the old file
+// may be written, the old file itself is emptied at the open and written, as a plain open for
+// writing does.
 
 #include <array>
 #include <cstdint>
@@ -83,6 +85,8 @@ class TextChannels {
         std::string temporaryPath;
         std::string finalPath;
         int oldFileDescriptor = -1;
+        // The old file is being written itself: the directory takes no new one.
+        bool inPlace = false;
     };
 
     Channel& channelAt(int channel);
@@ -92,7 +96,10 @@ class TextChannels {
                          FileMode mode) const;
     void openForReading(Channel& channel, const std::string& name);
     void openForWriting(Channel& channel, const std::string& name);
+    void rewriteInPlace(Channel& channel, int oldDescriptor, const std::string& path,
+                        const std::optional<FileIdentity>& oldFile);
     void replaceOldFile(Channel& channel);
+    void finishInPlace(Channel& channel);
     // Frees a channel. A new file still written through it is removed: the old one stays whole.
     static void release(Channel& channel);
 

@@ -2,6 +2,7 @@
 // data file that is cut short, too large or garbage; a high-score table that cannot be written
 // (a full disk, a write-protected file); and a game killed while it rewrites its table.
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -506,6 +507,128 @@ TEST_F(TableWriteTest, ATableWritableByItsOwnerIsRewritten) {
     ASSERT_EQ(::stat(tableFile, &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0644u);
 }
+
+// ---------------------------------------------------------------------------------------------
+// A player who may write the table but not its folder (a shared games folder, a table set up for
+// one player): the new table cannot be made beside the old, so the old one is rewritten in place.
+// The superuser the tests run as is not held back by permission bits, so each case runs as
+// another user, in a process of its own; run by anyone else, as that user.
+
+constexpr uid_t otherUser = 65'534;  // nobody
+constexpr gid_t otherGroup = 65'534;
+
+// Runs `body` as a user whom the permission bits hold (another user when this one is the
+// superuser) and answers its exit status; none where no other user can be taken on.
+std::optional<int> exitStatusAsPlainUser(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child < 0) {
+        return std::nullopt;
+    }
+    if (child == 0) {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(otherGroup, otherGroup, otherGroup) != 0 ||
+             ::setresuid(otherUser, otherUser, otherUser) != 0)) {
+            ::_exit(127);
+        }
+        ::_exit(body());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 127) {
+        return std::nullopt;
+    }
+    return WEXITSTATUS(status);
+}
+
+struct FolderCase {
+    const char* name;
+    mode_t folderMode;
+    bool folderMine;  // owned by the user who plays
+    mode_t tableMode;
+    bool tableMine;
+    std::optional<ErrorMessage> expected;
+    bool sameFile;  // the table keeps its file (rewritten in place) rather than a new one
+};
+
+void PrintTo(const FolderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TableFolderTest : public ::testing::TestWithParam<FolderCase> {};
+
+// How a run as the other user ended: its message, as a status.
+enum RunEnd { EndedInOrder = 0, EndedWithAccessError = 1, EndedOtherwise = 2 };
+
+TEST_P(TableFolderTest, RewritesTheTableInPlaceOnlyWhereNoNewFileCanBeMade) {
+    const FolderCase& c = GetParam();
+    ScratchDirectory scratch;
+    const std::filesystem::path folder = scratch.path() / "games";
+    std::filesystem::create_directory(folder);
+    copyGameData(folder);
+    const std::string table = (folder / tableFile).string();
+    const bool superuser = ::geteuid() == 0;
+    const uid_t player = superuser ? otherUser : ::geteuid();
+    const gid_t playerGroup = superuser ? otherGroup : ::getegid();
+    ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(table.c_str(), c.tableMode), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    if (superuser) {
+        // Not the player's: the superuser's own.
+        ASSERT_EQ(::chown(table.c_str(), c.tableMine ? player : 0, c.tableMine ? playerGroup : 0),
+                  0);
+        ASSERT_EQ(
+            ::chown(folder.c_str(), c.folderMine ? player : 0, c.folderMine ? playerGroup : 0), 0);
+    } else if (!c.tableMine || !c.folderMine) {
+        GTEST_SKIP() << "needs a file or folder of another user: run as the superuser";
+    }
+    const std::string old = readFileBytes(table);
+    struct stat before {};
+    ASSERT_EQ(::stat(table.c_str(), &before), 0);
+    const std::vector<std::string> namesBefore = namesIn(folder);
+
+    const std::optional<int> end = exitStatusAsPlainUser([&] {
+        if (::chdir(folder.c_str()) != 0) {
+            return static_cast<int>(EndedOtherwise);
+        }
+        ProgramRun run;
+        run.playTable(100'000, "WRITER");
+        if (!run.message()) {
+            return static_cast<int>(EndedInOrder);
+        }
+        return static_cast<int>(*run.message() == ErrorMessage::PathFileAccessError
+                                    ? EndedWithAccessError
+                                    : EndedOtherwise);
+    });
+    ::chmod(folder.c_str(), 0755);  // so that the scratch directory can be removed
+    if (!end) {
+        GTEST_SKIP() << "no other user can be taken on here (setresuid refused)";
+    }
+    EXPECT_EQ(*end, c.expected ? EndedWithAccessError : EndedInOrder) << c.name;
+    const std::string now = readFileBytes(table);
+    struct stat after {};
+    ASSERT_EQ(::stat(table.c_str(), &after), 0);
+    if (c.expected) {
+        EXPECT_EQ(now, old);
+    } else {
+        EXPECT_TRUE(now.starts_with("1,\"WRITER\",100000,3\r\n")) << now;
+        EXPECT_EQ(after.st_ino == before.st_ino, c.sameFile) << c.name;
+    }
+    EXPECT_EQ(after.st_mode & 07777, c.tableMode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(namesIn(folder), namesBefore) << "nothing is left beside the table";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, TableFolderTest,
+    ::testing::Values(
+        FolderCase{"a folder the player may write: a new table replaces the old", 0755, true, 0644,
+                   true, std::nullopt, false},
+        FolderCase{"a folder the player may not write: the table is rewritten in place", 0755,
+                   false, 0666, false, std::nullopt, true},
+        FolderCase{"the player's own table in a read-only folder: rewritten in place", 0555, false,
+                   0644, true, std::nullopt, true},
+        FolderCase{"neither the folder nor the table: refused, the table as it was", 0755, false,
+                   0644, false, ErrorMessage::PathFileAccessError, true}),
+    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::to_string(info.index); });
 
 // ---------------------------------------------------------------------------------------------
 // A game killed at random moments while it rewrites its table leaves the old table or the new

@@ -764,12 +764,24 @@ TEST_F(FailedRewriteTest, AWriteProtectedFile) {
     EXPECT_TRUE(strayFiles().empty());
 }
 
-TEST_F(FailedRewriteTest, AWriteProtectedDirectory) {
+// The new table cannot be made beside the old one, but the old one may be written: it is
+// rewritten in place (tests/fault_tests.cpp tries the same as a user the permission bits hold).
+TEST_F(FailedRewriteTest, AWriteProtectedDirectoryHasTheTableRewrittenInPlace) {
+    struct stat before {};
+    ASSERT_EQ(::stat("hscore.sco", &before), 0);
     WriteProtection protection(scratch.path());
     if (!protection.active()) {
         GTEST_SKIP() << "this file system cannot protect a directory against a superuser";
     }
-    expectRewriteFails("Path/File access error");
+    state.score = 3'500;
+    state.level = 4;
+    enterName("KEPT");
+    closeWindow();
+    EXPECT_EQ(messageOf(runTable()), "no fatal error");
+    EXPECT_EQ(fileBytes(), tableFile(withEntry(storedTable, 3, {1, "KEPT", 3'500, 4})));
+    struct stat after {};
+    ASSERT_EQ(::stat("hscore.sco", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_TRUE(strayFiles().empty());
 }
 

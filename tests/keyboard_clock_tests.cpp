@@ -70,7 +70,8 @@ TEST_F(PollKeyTest, GivesTheKeyTextsOfTheKeysPressed) {
         const Nanoseconds pressed = machine.emulatedTime();
         headless::scriptKey(platform, pressed, c.key);
         EXPECT_EQ(pollUntilKey(), c.text);
-        EXPECT_LE(machine.emulatedTime() - pressed, 2 * ms);  // seen within the pace's interval
+        // Seen at the pace's next comparison with the platform's clock, 10 ms on at most.
+        EXPECT_LE(machine.emulatedTime() - pressed, 10 * ms);
         EXPECT_EQ(machine.pollKey(), "");
     }
 }

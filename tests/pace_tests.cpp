@@ -9,6 +9,11 @@ namespace pinwheel::testing {
 namespace {
 
 constexpr Nanoseconds ms = nanosecondsPerMillisecond;
+// How far the emulated clock may run ahead of the platform's: the pace compares the two every
+// 10 ms of emulated time and leaves what a present cuts short of the sleep to the next, so a
+// write can show, and a key can be read, up to two such intervals later in emulated time than
+// in the platform's.
+constexpr Nanoseconds paceLead = 20 * ms;
 
 class PaceTest : public MachineTest {
   protected:
@@ -30,12 +35,12 @@ TEST_F(PaceTest, EveryCallChargesItsCostOnTheEmulatedClock) {
     EXPECT_EQ(machine.callCount(Operation::PollKey), 0u);
 }
 
-TEST_F(PaceTest, TheVirtualClockFollowsTheEmulatedOneWithinAMillisecond) {
+TEST_F(PaceTest, TheVirtualClockFollowsTheEmulatedOneWithinThePacesLead) {
     for (const Nanoseconds until : {5 * ms, 250 * ms, 3000 * ms}) {
         pollUntil(until);
         const Nanoseconds lead = machine.emulatedTime() - platform.now();
         EXPECT_GE(lead, 0);
-        EXPECT_LE(lead, ms + costOf(Operation::PollKey).perCall);
+        EXPECT_LE(lead, paceLead + costOf(Operation::PollKey).perCall);
     }
 }
 
@@ -48,7 +53,7 @@ TEST_F(PaceTest, AWriteShowsWithinOneRefreshWithoutACallOfItsOwn) {
     pollUntil(written + platform.refreshInterval() + 2 * ms);
     const headless::PresentedFrame* frame = headless::lastFrame(platform);
     ASSERT_NE(frame, nullptr);
-    EXPECT_GE(frame->at, written - 2 * ms);
+    EXPECT_GE(frame->at, written - paceLead - 2 * ms);
     EXPECT_EQ(frame->width, surfaceWidth);
     EXPECT_TRUE(
         std::equal(frame->pixels.begin(), frame->pixels.end(), machine.surface().pixels.begin()));
@@ -85,7 +90,7 @@ TEST_F(PaceTest, AKeysAnswerShowsWithinAFewMilliseconds) {
     while (machine.pollKey().empty()) {
     }
     machine.printText("x", LineEnd::No);  // the answer
-    pollUntil(pressed + platform.refreshInterval());
+    pollUntil(pressed + platform.refreshInterval() + paceLead);
     const auto frames = headless::presentedFrames(platform);
     const auto answer = std::find_if(frames.begin(), frames.end(), [&](const auto& frame) {
         return std::equal(frame.pixels.begin(), frame.pixels.end(),
@@ -96,7 +101,7 @@ TEST_F(PaceTest, AKeysAnswerShowsWithinAFewMilliseconds) {
     // The answer's early presents end with it: the next frames keep to one a refresh.
     machine.printText("y", LineEnd::No);
     const std::size_t answered = headless::presentedFrames(platform).size();
-    pollUntil(pressed + 3 * platform.refreshInterval());
+    pollUntil(pressed + 3 * platform.refreshInterval() + paceLead);
     const auto later = headless::presentedFrames(platform);
     for (std::size_t index = answered; index < later.size(); ++index) {
         EXPECT_GE(later[index].at - later[index - 1].at, platform.refreshInterval() - ms);

@@ -470,6 +470,31 @@ TEST(WindowKeys, AltEnterAndF11SwitchFullScreen) {
     EXPECT_FALSE(sdl::togglesFullScreen(SDLK_F12, KMOD_LALT));
 }
 
+// Pause, the mute keys and the modifiers type nothing the program could read: no key press of
+// theirs reaches it.
+TEST(WindowKeys, PauseAndMuteAreTheMachinesAndTypeNothing) {
+    EXPECT_TRUE(sdl::isPauseKey(SDL_SCANCODE_PAUSE));
+    EXPECT_FALSE(sdl::isPauseKey(SDL_SCANCODE_P));
+    EXPECT_FALSE(sdl::isPauseKey(SDL_SCANCODE_F12));
+    for (const SDL_Scancode mute :
+         {SDL_SCANCODE_SCROLLLOCK, SDL_SCANCODE_MUTE, SDL_SCANCODE_AUDIOMUTE}) {
+        EXPECT_TRUE(sdl::isMuteKey(mute)) << SDL_GetScancodeName(mute);
+    }
+    EXPECT_FALSE(sdl::isMuteKey(SDL_SCANCODE_M));
+    for (const SDL_Scancode key : {SDL_SCANCODE_PAUSE, SDL_SCANCODE_SCROLLLOCK, SDL_SCANCODE_MUTE,
+                                   SDL_SCANCODE_LCTRL, SDL_SCANCODE_RALT, SDL_SCANCODE_LGUI}) {
+        for (const std::uint16_t modifiers : {KMOD_NONE, KMOD_LCTRL, KMOD_LSHIFT}) {
+            EXPECT_EQ(sdl::keyFromKeyDown(key, SDL_SCANCODE_TO_KEYCODE(key), modifiers),
+                      std::nullopt)
+                << SDL_GetScancodeName(key);
+        }
+    }
+    EXPECT_TRUE(sdl::isModifierKey(SDL_SCANCODE_LSHIFT));
+    EXPECT_TRUE(sdl::isModifierKey(SDL_SCANCODE_RGUI));
+    EXPECT_FALSE(sdl::isModifierKey(SDL_SCANCODE_CAPSLOCK));
+    EXPECT_FALSE(sdl::isModifierKey(SDL_SCANCODE_SPACE));
+}
+
 std::vector<int> codesOf(std::span<const KeyPress> keys) {
     std::vector<int> codes;
     for (const KeyPress& key : keys) {
@@ -582,16 +607,21 @@ TEST(ChildHandover, AFullBufferCrossesWholeAndMoreKeysAreDropped) {
 }
 
 TEST(ChildHandover, TheHandBackCarriesThePlaceAndTheKeysUnread) {
-    const HandBack back{WindowPlace{10, 20, 800, 600, true}, bufferOf({{13, 0}, {0, 80}}), false};
+    const HandBack back{WindowPlace{10, 20, 800, 600, true}, bufferOf({{13, 0}, {0, 80}}), false,
+                        true};
     const HandBack read = parseHandBack(formatHandBack(back));
     EXPECT_EQ(read.place, back.place);
     EXPECT_EQ(keysOf(read.keys), keysOf(back.keys));
     EXPECT_FALSE(read.runEnded);
-    EXPECT_TRUE(parseHandBack(formatHandBack({std::nullopt, {}, true})).runEnded);
+    EXPECT_EQ(read.muted, true);
+    const HandBack ended = parseHandBack(formatHandBack({std::nullopt, {}, true, false}));
+    EXPECT_TRUE(ended.runEnded);
+    EXPECT_EQ(ended.muted, false);
 
-    const HandBack noWindow = parseHandBack(formatHandBack({std::nullopt, {}, false}));
+    const HandBack noWindow = parseHandBack(formatHandBack({std::nullopt, {}, false, {}}));
     EXPECT_EQ(noWindow.place, std::nullopt);
     EXPECT_TRUE(noWindow.keys.empty());
+    EXPECT_EQ(noWindow.muted, std::nullopt);
     // Lines of other kinds, or spoilt ones, are passed over.
     const HandBack mixed = parseHandBack("colour 3\nplace 1 2\nkeys 27.0\n");
     EXPECT_EQ(mixed.place, std::nullopt);

@@ -179,5 +179,69 @@ TEST(ToneWave, AFullScheduleKeepsTheNewestTones) {
     EXPECT_NE(samples[200], 0);
 }
 
+int largestStep(std::span<const std::int16_t> samples) {
+    int largest = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        largest = std::max(largest, std::abs(samples[i] - samples[i - 1]));
+    }
+    return largest;
+}
+
+std::int16_t loudest(std::span<const std::int16_t> samples) {
+    return *std::max_element(samples.begin(), samples.end());
+}
+
+TEST(ToneWaveLevel, ScalesTheWaveAndGlidesToANewLevelWithoutAClick) {
+    ToneWave full(rateHz);
+    ToneWave half(rateHz);
+    half.setLevel(0.5);
+    for (ToneWave* wave : {&full, &half}) {
+        wave->schedule(toneOf(0, 1'000 * ms, 440.0));
+    }
+    // From its start the wave glides down to half, then stays there.
+    const std::vector<std::int16_t> fullSamples = render(full, 0, rateHz / 2);
+    const std::vector<std::int16_t> halfSamples = render(half, 0, rateHz / 2);
+    const auto settled = std::span(halfSamples).subspan(rateHz / 10);
+    EXPECT_NEAR(loudest(settled), loudest(fullSamples) / 2, 1);
+    EXPECT_LT(largestStep(halfSamples), ToneWave::amplitude);
+
+    // Muted in the middle of a tone: silent within the glide, and no step on the way.
+    full.setLevel(0.0);
+    const std::vector<std::int16_t> muted = render(full, rateHz / 2, rateHz / 10);
+    EXPECT_LT(largestStep(muted), ToneWave::amplitude);
+    const auto afterGlide = std::span(muted).subspan(rateHz / 100);
+    EXPECT_TRUE(std::all_of(afterGlide.begin(), afterGlide.end(),
+                            [](std::int16_t sample) { return sample == 0; }));
+    // Level 1 is the wave as it was made, sample for sample.
+    ToneWave again(rateHz);
+    again.setLevel(0.3);
+    again.setLevel(1.0);
+    again.schedule(toneOf(0, 1'000 * ms, 440.0));
+    ToneWave plain(rateHz);
+    plain.schedule(toneOf(0, 1'000 * ms, 440.0));
+    EXPECT_EQ(render(again, 0, 4'800), render(plain, 0, 4'800));
+}
+
+// A pause in the middle of a tone: the wave fades out without a click, stays silent however long
+// the pause, and the stream then goes on with the rest of the tone, as long as it had left.
+TEST(ToneWaveRest, StandsStillWhilePausedAndGoesOnWhereItStood) {
+    ToneWave paused(rateHz);
+    paused.schedule(toneOf(0, 100 * ms, 440.0));
+    const std::vector<std::int16_t> before = render(paused, 0, 2'400);  // 50 ms
+    std::vector<std::int16_t> rest(rateHz);                             // a second
+    paused.renderRest(rest);
+    EXPECT_LT(largestStep(rest), ToneWave::amplitude);
+    const auto afterFade = std::span(rest).subspan(rateHz / 200);
+    EXPECT_TRUE(std::all_of(afterFade.begin(), afterFade.end(),
+                            [](std::int16_t sample) { return sample == 0; }));
+    EXPECT_EQ(paused.scheduled(), 1u);
+    const std::vector<std::int16_t> after = render(paused, 2'400, 4'800);
+    const std::int64_t end = 4'800 - 2'400;  // where the tone ends, 100 ms in
+    EXPECT_NE(after[end - 100], 0);
+    EXPECT_TRUE(std::all_of(after.begin() + end + rateHz / 200, after.end(),
+                            [](std::int16_t sample) { return sample == 0; }));
+    EXPECT_LT(std::abs(after[0]), 0.05 * ToneWave::amplitude);  // it fades in again
+}
+
 }  // namespace
 }  // namespace pinwheel::testing

@@ -258,20 +258,38 @@ const std::uint32_t* FrameScaler::scaledRow(int sourceRow, std::span<const std::
 
 void FrameScaler::scale(std::span<const std::uint8_t> pixels, const PaletteTable& table,
                         std::uint8_t* out, int outPitchBytes) {
+    scaleRows(pixels, table, out, outPitchBytes, 0, sourceHeight_ - 1);
+}
+
+FrameScaler::OutputRows FrameScaler::scaleRows(std::span<const std::uint8_t> pixels,
+                                               const PaletteTable& table, std::uint8_t* out,
+                                               int outPitchBytes, int firstRow, int lastRow) {
     scaledRowSource_ = {-1, -1};  // a new frame
     const auto width = static_cast<std::size_t>(outputWidth_);
     const std::size_t rowBytes = width * sizeof(std::uint32_t);
-    for (const AxisTap tap : rows_) {
+    OutputRows shown{0, 0};
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        const AxisTap tap = rows_[row];
+        const int lastShown = tap.source + (tap.nextWeight != 0 ? 1 : 0);
+        if (lastShown < firstRow || tap.source > lastRow) {
+            continue;
+        }
+        if (shown.end == shown.begin) {
+            shown.begin = static_cast<int>(row);
+        }
+        shown.end = static_cast<int>(row) + 1;
+        std::uint8_t* outRow = out + static_cast<std::ptrdiff_t>(row) * outPitchBytes;
         const std::uint32_t* upper = scaledRow(tap.source, pixels, table);
         if (tap.nextWeight == 0) {
-            std::memcpy(out, upper, rowBytes);
+            std::memcpy(outRow, upper, rowBytes);
         } else {
             const std::uint32_t* lower = scaledRow(tap.source + 1, pixels, table);
             // The surface's rows are 32-bit aligned: SDL pads them so.
-            blendRows(upper, lower, tap.nextWeight, reinterpret_cast<std::uint32_t*>(out), width);
+            blendRows(upper, lower, tap.nextWeight, reinterpret_cast<std::uint32_t*>(outRow),
+                      width);
         }
-        out += outPitchBytes;
     }
+    return shown;
 }
 
 }  // namespace pinwheel

@@ -85,6 +85,17 @@ class FrameScaler {
     void scale(std::span<const std::uint8_t> pixels, const PaletteTable& table, std::uint8_t* out,
                int outPitchBytes);
 
+    // The output rows a band of source rows shows, [begin, end); a row blended from two source
+    // rows is shown by both.
+    struct OutputRows {
+        int begin = 0;
+        int end = 0;
+    };
+    // Scales only the output rows that show source rows `firstRow` to `lastRow`, leaving the
+    // rest of `out` as it was; answers which those are.
+    OutputRows scaleRows(std::span<const std::uint8_t> pixels, const PaletteTable& table,
+                         std::uint8_t* out, int outPitchBytes, int firstRow, int lastRow);
+
   private:
     // Reduced across, each output pixel averages the source pixels it covers by area:
     // `count` of them from `first`, their weights from `weightsAt` in reductionWeights_.

@@ -11,6 +11,8 @@ namespace {
 constexpr double envelopeSeconds = 0.002;
 // Each edge of the square wave takes at least this long from low to high.
 constexpr double edgeSeconds = 0.00005;
+// A change of the speaker's level glides from the old to the new over this long.
+constexpr double levelGlideSeconds = 0.005;
 
 // The integral over [0, x] of a square wave of period 1 that is +1 for the first half of each
 // period and -1 for the second: a triangle between 0 and 0.5.
@@ -24,7 +26,8 @@ double squareIntegral(double x) {
 ToneWave::ToneWave(int sampleRateHz)
     : sampleRateHz_(sampleRateHz),
       envelopeStep_(1.0 / (envelopeSeconds * sampleRateHz)),
-      slewStep_(2.0 * amplitude / std::max(1.0, edgeSeconds * sampleRateHz)) {}
+      slewStep_(2.0 * amplitude / std::max(1.0, edgeSeconds * sampleRateHz)),
+      levelStep_(1.0 / (levelGlideSeconds * sampleRateHz)) {}
 
 std::int64_t ToneWave::sampleAt(Nanoseconds time) const {
     // ceil(time × rate / 10^9), split so that the product cannot overflow.
@@ -114,12 +117,29 @@ double ToneWave::nextSample(double frequencyHz) {
     return output_;
 }
 
+std::int16_t ToneWave::leveled(double sample) {
+    if (level_ != levelWanted_) {
+        level_ += std::clamp(levelWanted_ - level_, -levelStep_, levelStep_);
+    }
+    return static_cast<std::int16_t>(std::lround(sample * level_));
+}
+
 void ToneWave::render(std::int64_t firstSample, std::span<std::int16_t> out) {
     std::int64_t sample = firstSample;
     for (std::int16_t& value : out) {
-        value = static_cast<std::int16_t>(std::lround(nextSample(frequencyAt(sample))));
+        value = leveled(nextSample(frequencyAt(sample)));
         ++sample;
     }
+}
+
+void ToneWave::renderRest(std::span<std::int16_t> out) {
+    for (std::int16_t& value : out) {
+        value = leveled(nextSample(0.0));
+    }
+}
+
+void ToneWave::setLevel(double level) {
+    levelWanted_ = std::clamp(level, 0.0, 1.0);
 }
 
 }  // namespace pinwheel

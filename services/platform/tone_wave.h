@@ -34,6 +34,14 @@ class ToneWave {
     // Fills `out` with the samples from `firstSample` on. A jump in `firstSample` (the player
     // realigning with the clock) skips or repeats part of the schedule, never more.
     void render(std::int64_t firstSample, std::span<std::int16_t> out);
+    // Fills `out` with the speaker at rest, a sounding tone fading out as at its end, without
+    // moving on through the schedule: the stream stands still while the machine is paused, and
+    // goes on from where it stood.
+    void renderRest(std::span<std::int16_t> out);
+
+    // The speaker's level, from 0 (silent) to 1 (the amplitude above, where it starts). A change
+    // glides over a few milliseconds, so that it does not click.
+    void setLevel(double level);
 
     std::size_t scheduled() const { return count_; }
     // Whether the speaker is silent now and no tone sounds between the two samples: a jump of
@@ -51,6 +59,8 @@ class ToneWave {
     // The frequency that sounds at sample `sample`, 0 for silence.
     double frequencyAt(std::int64_t sample);
     double nextSample(double frequencyHz);
+    // The sample at the speaker's level, which moves a step toward the level set.
+    std::int16_t leveled(double sample);
 
     int sampleRateHz_;
     std::array<ScheduledTone, scheduleCapacity> tones_{};
@@ -63,6 +73,9 @@ class ToneWave {
     double output_ = 0.0;      // the last sample, for the slew limit
     double envelopeStep_;      // per sample
     double slewStep_;          // the largest change of the output per sample
+    double level_ = 1.0;       // the level now, gliding toward levelWanted_
+    double levelWanted_ = 1.0;
+    double levelStep_;  // per sample
 };
 
 }  // namespace pinwheel

@@ -84,6 +84,14 @@ check "the manual page names the installed programs" grep -qF "$programs/" "$pag
 metainfo=$(basename "$(dirname "$0")"/../../install/*.metainfo.xml)
 check "the AppStream entry is installed ($metainfo)" [ -f "$prefix/share/metainfo/$metainfo" ]
 
+# The launcher's options: answered without starting anything, and a bad one refused.
+check "pinwheel --version" [ "$("$launcher" --version)" = "pinwheel 1.0" ]
+check "pinwheel --help" bash -c '"$1" --help | grep -q -- --fullscreen' help "$launcher"
+"$launcher" --windowed > "$scratch/bad-option.out" 2>&1
+check "a bad option: status 2" [ $? -eq 2 ]
+check "a bad option: one line ($(cat "$scratch/bad-option.out"))" \
+    [ "$(grep -c . "$scratch/bad-option.out")" -eq 1 ]
+
 # --- A start without a display ------------------------------------------------------------------
 # The launcher, started from / through a link to it, on a terminal of its own (play_on_terminal).
 data_home="$scratch/data home"

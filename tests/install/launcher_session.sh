@@ -19,23 +19,8 @@ end_timeout_seconds=10
 # Words of a fatal error report, or of a file the game could not find.
 fatal_words='not found|error|illegal|hit any key'
 
-failures=0
-checks=0
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
-check() {  # check DESCRIPTION COMMAND...
-    local description=$1
-    shift
-    checks=$((checks + 1))
-    "$@" || fail "$description"
-}
-finish() {
-    echo "$((checks - failures)) passed, $failures failed"
-    [ "$failures" -eq 0 ]
-    exit
-}
+# shellcheck source=checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 children_of() { ps -o pid= --ppid "$1" | tr -d ' '; }
 wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds; fails at the deadline

@@ -97,7 +97,8 @@ page="$root/usr/share/man/man6/pinwheel.6.gz"
 expected_files() {
     local file size
     printf '%s\n' usr/games/pinwheel usr/lib/games/pinwheel/game usr/lib/games/pinwheel/prelude \
-        usr/share/games/pinwheel/play-folder.sh usr/share/applications/pinwheel.desktop \
+        usr/share/games/pinwheel/play-folder.sh usr/share/games/pinwheel/play-options.sh \
+        usr/share/games/pinwheel/play-recordings.sh usr/share/applications/pinwheel.desktop \
         "usr/share/metainfo/$metainfo_name" usr/share/man/man6/pinwheel.6.gz \
         usr/share/doc/pinwheel/changelog.gz usr/share/doc/pinwheel/copyright
     for file in "$source_dir"/data/*; do

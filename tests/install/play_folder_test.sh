@@ -7,18 +7,8 @@ script=$(readlink -f "$1")
 scratch=$2
 rm -rf "$scratch"
 mkdir -p "$scratch"
-failures=0
-checks=0
-
-check() {  # check DESCRIPTION COMMAND...
-    local description=$1
-    shift
-    checks=$((checks + 1))
-    if ! "$@"; then
-        echo "FAILED: $description"
-        failures=$((failures + 1))
-    fi
-}
+# shellcheck source=checks.sh
+. "$(dirname "$0")/checks.sh"
 
 # A data folder like data/, its path with a blank in it.
 data="$scratch/source data"
@@ -94,5 +84,4 @@ check "no table anywhere: the preparation fails" \
     bash -c '! "$@" >/dev/null 2>&1' prepare prepare "$scratch/home none" -
 mv "$scratch/hscore.sco" "$data/hscore.sco"
 
-echo "$((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -9,6 +9,9 @@
 //       with EXPECTED, the screen outside the playfield and the time bar is as it shows. Writes
 //       the board read (ten rows of ten cells, 0 empty or the tile kind), the time bar's full
 //       rows and the outline colours to OUT
+//   game_screen_check paused SHOT.png GEOMETRY "Paused" shows over the picture, as the platform
+//                                              draws it (platform/pause_overlay.h)
+//   game_screen_check bar SHOT.png GEOMETRY DATA_DIR   prints the time bar's full rows
 //   game_screen_check pick BOARD               a cursor place whose turn can be seen: "X Y"
 //   game_screen_check turned BEFORE AFTER X,Y  the group at X,Y turned one place, nothing else
 //   game_screen_check ended BEFORE AFTER       the block after a turn's end: grown by a column
@@ -31,6 +34,7 @@
 
 #include "game.h"
 #include "machine.h"
+#include "platform/pause_overlay.h"
 #include "window_picture.h"
 
 namespace {
@@ -307,6 +311,54 @@ int outsideMismatches(const Picture& seen, const Picture& expected) {
     return differing;
 }
 
+// The panel's pixels, sampled in the middle of each picture pixel: the word's in white, the rest
+// dark with its light edge. A few may fall on the other side of an edge the window's scale
+// rounds.
+int paused(int argc, char** argv) {
+    if (argc < 4) {
+        return 2;
+    }
+    Picture screenshot;
+    WindowGeometry geometry;
+    if (!pinwheel::window_test::readPng(argv[2], screenshot) || !readGeometry(argv[3], geometry)) {
+        return 2;
+    }
+    const Picture seen =
+        pinwheel::window_test::samplePicture(screenshot, geometry, screenWidth, screenHeight);
+    const pinwheel::OverlayRect panel = pinwheel::pausePanelOnPicture();
+    int differing = 0;
+    int text = 0;
+    for (int y = panel.y; y < panel.y + panel.height; ++y) {
+        for (int x = panel.x; x < panel.x + panel.width; ++x) {
+            const std::uint32_t colour = *pinwheel::pauseOverlayColourAt(x, y);
+            const Rgb wanted{static_cast<int>(colour >> 16 & 0xFF),
+                             static_cast<int>(colour >> 8 & 0xFF), static_cast<int>(colour & 0xFF)};
+            text += colour == pinwheel::overlayTextColour ? 1 : 0;
+            differing += near(seen.at(x, y), wanted, tolerance) ? 0 : 1;
+        }
+    }
+    const int allowed = panel.width * panel.height / 50;
+    std::printf("\"Paused\": %d of the panel's %d pixels differ (%d allowed; %d of the word's)\n",
+                differing, panel.width * panel.height, allowed, text);
+    return differing <= allowed ? 0 : 1;
+}
+
+int bar(int argc, char** argv) {
+    if (argc < 5) {
+        return 2;
+    }
+    Picture screenshot;
+    WindowGeometry geometry;
+    if (!pinwheel::window_test::readPng(argv[2], screenshot) || !readGeometry(argv[3], geometry)) {
+        return 2;
+    }
+    const std::unique_ptr<CellPictures> pictures = drawCellPictures(argv[4]);
+    const Picture seen =
+        pinwheel::window_test::samplePicture(screenshot, geometry, screenWidth, screenHeight);
+    std::printf("%d\n", fullTimeBarRows(seen, *pictures));
+    return 0;
+}
+
 int board(int argc, char** argv) {
     if (argc < 7) {
         return 2;
@@ -511,6 +563,10 @@ int main(int argc, char** argv) {
         status = same(argc, argv);
     } else if (command == "board") {
         status = board(argc, argv);
+    } else if (command == "paused") {
+        status = paused(argc, argv);
+    } else if (command == "bar") {
+        status = bar(argc, argv);
     } else if (command == "pick") {
         status = pick(argc, argv);
     } else if (command == "turned") {

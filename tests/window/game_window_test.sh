@@ -24,17 +24,7 @@ title="Pinwheel"
 
 # shellcheck source=xvfb_session.sh
 . "$(dirname "$0")/xvfb_session.sh"
-require_tools "game window test" Xvfb xdotool import
-[ -x "$(dirname "$game")/prelude" ] || { echo "FAIL: no prelude beside $game"; exit 1; }
-
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
-
-game_pid=""
-end_on_exit game_pid
-game_err=""
-show_on_failure game_err "the game's stderr"
+begin_game_test "game window test" Xvfb xdotool import
 
 # The headless runner's pictures of the same moments: "Please wait..." during the calibration,
 # the finished logo before its key, the title picture before the space bar, the first turn.
@@ -110,17 +100,7 @@ wait_for_game() {
 
 start_game() {
     local executable=$1 name=$2 mode=$3
-    rm -rf "run-$name"
-    mkdir "run-$name"
-    cp "$data"/* "run-$name"/
-    game_err=$work/game-$name.err
-    (
-        cd "run-$name" || exit 1
-        ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" PINWHEEL_PLATFORM_LOG=1 \
-            PINWHEEL_PRESENT=$mode exec "$executable" > "$work/game-$name.out" 2> "$game_err"
-    ) &
-    # shellcheck disable=SC2034 # ended on exit, see end_on_exit
-    game_pid=$!
+    start_in_copy "$name" PINWHEEL_PRESENT="$mode" "$executable"
 }
 
 # play MODE: the whole way from the start to Esc, presenting in MODE.

@@ -23,18 +23,9 @@ allowed_differences=64
 
 # shellcheck source=xvfb_session.sh
 . "$(dirname "$0")/xvfb_session.sh"
-require_tools "logo window test" Xvfb xdotool import convert compare
-[ -x "$(dirname "$game")/prelude" ] || { echo "FAIL: no prelude beside $game"; exit 1; }
-
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
-
-game_pid=""
+begin_game_test "logo window test" Xvfb xdotool import convert compare
 watcher_pid=""
-end_on_exit watcher_pid game_pid
-game_err=""
-show_on_failure game_err "the game's stderr"
+end_on_exit watcher_pid
 
 # The pictures the screen must show, from the headless runner: the finished logo just before the
 # first key, the title picture just before the space bar, the game's first turn.
@@ -99,19 +90,12 @@ game_panel=120x200+200+0
 start_game() {
     local executable=$1 name=$2
     shift 2
-    rm -rf "run-$name"
-    mkdir "run-$name"
-    cp "$data"/* "run-$name"/
+    start_in_copy "$name" "$@" "$executable"
+}
+prepare_run_folder() {
     if [ -n "${missing_file:-}" ]; then
-        rm "run-$name/$missing_file"
+        rm "$1/$missing_file"
     fi
-    game_err=$work/game-$name.err
-    (
-        cd "run-$name" || exit 1
-        ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" PINWHEEL_PLATFORM_LOG=1 \
-            exec env "$@" "$executable" > "$work/game-$name.out" 2> "$game_err"
-    ) &
-    game_pid=$!
 }
 
 end_game() {
@@ -123,7 +107,10 @@ end_game() {
 }
 
 echo "=== the game with its logo program"
-start_game "$game" with-logo PINWHEEL_WINDOW_PLACE="10 20 800 600 0"
+# A sound device of its own for each program, written to nowhere: what they do with it shows in
+# the platform's log.
+start_game "$game" with-logo PINWHEEL_WINDOW_PLACE="10 20 800 600 0" SDL_AUDIODRIVER=disk \
+    SDL_DISKAUDIOFILE=/dev/null
 (
     while kill -0 "$game_pid" 2> /dev/null; do
         echo "$(visible_windows | tr '\n' ' ')" >> windows.log
@@ -184,6 +171,13 @@ order=$(grep . windows.log | awk '$1 != last { print $1; last = $1 }' | tr '\n' 
 [ "$order" = "$game_window $logo_window $game_window " ] ||
     fail "the windows came in the order $order"
 echo "one window at a time, in $(wc -l < windows.log) samples: $order"
+
+# One program at a time has the sound device (many sound cards take no more): the game gives it
+# up while its logo program runs and takes it again after. Both write to the game's stderr.
+audio=$(grep -E '^platform: (audio: disk|audio device closed)' "$game_err" | cut -c11-20 | tr '\n' ' ')
+[ "$audio" = "audio: dis audio devi audio: dis audio devi audio: dis audio devi " ] ||
+    fail "the sound device was not had by one program at a time: $audio"
+echo "the sound device: the game's, given up, the logo's, given back, the game's again"
 
 # check_game_goes_on NAME PLACE [VARIABLE=VALUE ...]: the game in a folder of its own, with
 # whatever `prelude` is there, opens its window at PLACE and plays.

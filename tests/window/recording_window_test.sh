@@ -27,17 +27,7 @@ title="Pinwheel"
 
 # shellcheck source=xvfb_session.sh
 . "$(dirname "$0")/xvfb_session.sh"
-require_tools "recording window test" Xvfb xdotool import faketime
-[ -x "$(dirname "$game")/prelude" ] || { echo "FAIL: no prelude beside $game"; exit 1; }
-
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
-
-game_pid=""
-end_on_exit game_pid
-game_err=""
-show_on_failure game_err "the game's stderr"
+begin_game_test "recording window test" Xvfb xdotool import faketime
 
 # A turn's screen, for its panel right of the playfield, below the status line.
 headless_pictures "" game --no-prelude --until 3000 --shot 2900:turn.png
@@ -54,19 +44,11 @@ start_time='@2026-12-24 00:00:30'
 start_game() {
     local name=$1
     shift
-    rm -rf "run-$name"
-    mkdir "run-$name"
-    cp "$data"/* "run-$name"/
-    printf '%s' "$low_table" > "run-$name/hscore.sco"
-    game_err=$work/game-$name.err
-    (
-        cd "run-$name" || exit 1
-        ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-            PINWHEEL_RECORDINGS="$work/run-$name/recordings" \
-            exec env "$@" faketime -f "$start_time" "$game" > "$work/game-$name.out" 2> "$game_err"
-    ) &
-    # shellcheck disable=SC2034 # ended on exit, see end_on_exit
-    game_pid=$!
+    start_in_copy "$name" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+        PINWHEEL_RECORDINGS="$work/run-$name/recordings" "$@" faketime -f "$start_time" "$game"
+}
+prepare_run_folder() {
+    printf '%s' "$low_table" > "$1/hscore.sco"
 }
 
 wait_for_game() {

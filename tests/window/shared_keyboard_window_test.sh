@@ -24,17 +24,7 @@ title="Pinwheel"
 
 # shellcheck source=xvfb_session.sh
 . "$(dirname "$0")/xvfb_session.sh"
-require_tools "shared keyboard window test" Xvfb xdotool import
-[ -x "$(dirname "$game")/prelude" ] || { echo "FAIL: no prelude beside $game"; exit 1; }
-
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
-
-game_pid=""
-end_on_exit game_pid
-game_err=""
-show_on_failure game_err "the game's stderr"
+begin_game_test "shared keyboard window test" Xvfb xdotool import
 
 mkdir expected
 cp "$data"/* expected/
@@ -45,18 +35,7 @@ start_xvfb 291 340
 logo_seconds=16
 
 start_game() {
-    local name=$1
-    rm -rf "run-$name"
-    mkdir "run-$name"
-    cp "$data"/* "run-$name"/
-    game_err=$work/game-$name.err
-    (
-        cd "run-$name" || exit 1
-        ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" PINWHEEL_PLATFORM_LOG=1 \
-            exec "$game" > "$work/game-$name.out" 2> "$game_err"
-    ) &
-    # shellcheck disable=SC2034 # ended on exit, see end_on_exit
-    game_pid=$!
+    start_in_copy "$1" "$game"
 }
 
 # During "Please wait...": the game's window, and the keys typed into it at once.

@@ -10,6 +10,11 @@
 
 # Exit status that ctest reads as "skipped" (SKIP_RETURN_CODE in tests/CMakeLists.txt).
 skip_status=77
+
+# The programs remember the player's settings (the window's size, place and full screen) in
+# $XDG_CONFIG_HOME: each test keeps its own, so that none reads what another, or a player, left.
+settings_home=$(mktemp -d)
+export XDG_CONFIG_HOME=$settings_home
 xvfb_screen=1024x768x24
 # Xvfb answers within this many polls 0.1 s apart.
 xvfb_start_polls=100
@@ -49,6 +54,7 @@ end_session() {
         kill "$xvfb_pid" 2> /dev/null
         wait "$xvfb_pid" 2> /dev/null
     fi
+    rm -rf "$settings_home"
 }
 trap end_session EXIT
 
@@ -121,6 +127,44 @@ wait_for_exit() {
         sleep "$seconds"
     done
     return 1
+}
+
+# begin_game_test NAME TOOL...: the start of a test of the game ($game, with its logo program
+# beside it) in a fresh work folder ($work, made the current one): the tools it needs (or a skip),
+# and the game's process ended on exit, its stderr shown by `fail`.
+begin_game_test() {
+    require_tools "$@"
+    [ -x "$(dirname "$game")/prelude" ] || { echo "FAIL: no prelude beside $game"; exit 1; }
+    rm -rf "$work"
+    mkdir -p "$work"
+    cd "$work" || exit 1
+    game_pid=""
+    end_on_exit game_pid
+    game_err=""
+    show_on_failure game_err "the game's stderr"
+}
+
+# start_in_copy NAME [VARIABLE=VALUE ...] COMMAND...: the command, in the environment given, in
+# run-NAME/, a fresh copy of the data files (changed first by the script's own
+# `prepare_run_folder FOLDER`, where it has one), in the background: its output in
+# game-NAME.out, its stderr in game-NAME.err (what `fail` shows), its process id in game_pid.
+start_in_copy() {
+    local name=$1
+    shift
+    rm -rf "run-$name"
+    mkdir "run-$name"
+    cp "$data"/* "run-$name"/
+    if declare -F prepare_run_folder > /dev/null; then
+        prepare_run_folder "run-$name"
+    fi
+    game_err=$work/game-$name.err
+    (
+        cd "run-$name" || exit 1
+        ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" PINWHEEL_PLATFORM_LOG=1 \
+            exec env "$@" > "$work/game-$name.out" 2> "$game_err"
+    ) &
+    # shellcheck disable=SC2034 # ended on exit, see end_on_exit
+    game_pid=$!
 }
 
 # headless_pictures KEYS ARGUMENT...: the headless runner's pictures of the moments the test

@@ -45,6 +45,7 @@ constexpr std::size_t longestHandBack = 512;
 constexpr std::string_view placeTag = "place ";
 constexpr std::string_view keysTag = "keys ";
 constexpr std::string_view runEndedLine = "run ended";
+constexpr std::string_view mutedTag = "muted ";
 
 std::filesystem::path ownExecutableFolder() {
     std::error_code error;
@@ -126,6 +127,13 @@ struct HandBackPipe {
         return parseHandBack({text.data(), static_cast<std::size_t>(count)});
     }
 };
+
+// A child that did not run: nothing came back from it.
+ChildRun notRun(ChildStart start) {
+    ChildRun run;
+    run.start = start;
+    return run;
+}
 
 ChildStart startFailure(int failure) {
     if (failure == ENOMEM || failure == EAGAIN) {
@@ -230,6 +238,9 @@ std::string formatHandBack(const HandBack& handBack) {
     if (handBack.runEnded) {
         text += std::string(runEndedLine) + "\n";
     }
+    if (handBack.muted) {
+        text += std::string(mutedTag) + (*handBack.muted ? "1" : "0") + "\n";
+    }
     return text;
 }
 
@@ -242,6 +253,8 @@ HandBack parseHandBack(std::string_view text) {
             handBack.keys = parseKeys(line.substr(keysTag.size())).value_or(KeyBuffer{});
         } else if (line == runEndedLine) {
             handBack.runEnded = true;
+        } else if (line == std::string(mutedTag) + "0" || line == std::string(mutedTag) + "1") {
+            handBack.muted = line.back() == '1';
         }
     }
     return handBack;
@@ -251,17 +264,17 @@ ChildRun runExecutableBesideThisOne(std::string_view name, const std::optional<W
                                     KeyBuffer& keys) {
     const std::filesystem::path folder = ownExecutableFolder();
     if (folder.empty()) {
-        return {ChildStart::Failed, std::nullopt};
+        return notRun(ChildStart::Failed);
     }
     const std::string path = (folder / std::string(name)).string();
     if (::access(path.c_str(), X_OK) != 0) {
-        return {ChildStart::NotFound, std::nullopt};
+        return notRun(ChildStart::NotFound);
     }
 
     HandBackPipe handBackPipe;
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) {
-        return {ChildStart::OutOfMemory, std::nullopt};
+        return notRun(ChildStart::OutOfMemory);
     }
     std::vector<std::string> added;
     if (place) {
@@ -292,17 +305,18 @@ ChildRun runExecutableBesideThisOne(std::string_view name, const std::optional<W
     handBackPipe.closeWriteEnd();
     if (failure != 0) {
         handBackPipe.close();
-        return {startFailure(failure), std::nullopt};
+        return notRun(startFailure(failure));
     }
     waitForChild(child);
     // The keys went to the child; those it did not read come back (none if it said nothing).
     keys.clear();
-    ChildRun run{ChildStart::Ran, std::nullopt};
+    ChildRun run;
     if (handBackPipe.readEnd >= 0) {
         if (const std::optional<HandBack> back = handBackPipe.read()) {
             run.placeBack = back->place;
             keys = back->keys;
             run.runEnded = back->runEnded;
+            run.muted = back->muted;
         }
     }
     handBackPipe.close();

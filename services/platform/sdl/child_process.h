@@ -39,6 +39,7 @@ struct HandBack {
     std::optional<WindowPlace> place;  // where the child's window was when it closed
     KeyBuffer keys;                    // the keys it left unread
     bool runEnded = false;             // it ended the whole run (Platform::endRun)
+    std::optional<bool> muted;         // whether its speaker was silenced when it ended
 };
 std::string formatHandBack(const HandBack& handBack);
 HandBack parseHandBack(std::string_view text);
@@ -47,6 +48,7 @@ struct ChildRun {
     ChildStart start = ChildStart::Ran;
     std::optional<WindowPlace> placeBack;  // where the child's window was when it closed
     bool runEnded = false;                 // the child ended the whole run
+    std::optional<bool> muted;             // whether the child's speaker was silenced
 };
 
 // Runs the executable `name` beside this one and waits for it to end. `place`, when there is

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/frame_scaler.h"
+#include "platform/pause_overlay.h"
 
 namespace pinwheel::sdl {
 
@@ -104,6 +105,14 @@ void RendererPresenter::draw() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, shownTexture, nullptr, &shown);
+    if (overlayShown_) {
+        for (const OverlayRect& rect : pauseOverlay(box.x, box.y, box.width, box.height)) {
+            const SDL_Rect area{rect.x, rect.y, rect.width, rect.height};
+            SDL_SetRenderDrawColor(renderer_, rect.colour >> 16 & 0xFF, rect.colour >> 8 & 0xFF,
+                                   rect.colour & 0xFF, SDL_ALPHA_OPAQUE);
+            SDL_RenderFillRect(renderer_, &area);
+        }
+    }
     SDL_RenderPresent(renderer_);
 }
 

@@ -30,6 +30,8 @@ class RendererPresenter {
     void redraw();
     // The render device was lost with every texture: they are made again from the last frame.
     void recoverDevice();
+    // Whether "Paused" shows over the picture (platform/pause_overlay.h).
+    void setOverlay(bool shown) { overlayShown_ = shown; }
     void close();
 
   private:
@@ -58,6 +60,8 @@ class RendererPresenter {
     PaletteTable table_{};
     std::array<std::uint8_t, 768> tablePalette_{};
     bool tableBuilt_ = false;
+
+    bool overlayShown_ = false;
 };
 
 }  // namespace pinwheel::sdl

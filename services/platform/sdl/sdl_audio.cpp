@@ -12,6 +12,8 @@ namespace pinwheel::sdl {
 namespace {
 
 constexpr int wantedSampleRateHz = 48'000;
+// The volume at which the wave plays at its own level; the level is the volume's share of it.
+constexpr int fullVolume = 100;
 constexpr Uint16 wantedBufferFrames = 480;  // 10 ms at 48 kHz
 // The callback renders the schedule this far behind the clock, so that a tone scheduled "now"
 // is there before its samples are made. At least two device buffers.
@@ -81,6 +83,7 @@ bool ToneSpeaker::open() {
         return false;
     }
     wave_.emplace(obtained.freq);
+    wave_->setLevel(level());
     const Nanoseconds bufferDuration = nanosecondsPerSecond * obtained.samples / obtained.freq;
     latency_ = std::max(leastLatency, 2 * bufferDuration + 5 * nanosecondsPerMillisecond);
     driftLimitSamples_ = wave_->sampleAt(std::max(driftLimit, 2 * bufferDuration));
@@ -116,11 +119,47 @@ void ToneSpeaker::close() {
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);
         device_ = 0;
+        aligned_ = false;
+        platformLog("audio device closed");
     }
     if (subsystemStarted_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystemStarted_ = false;
     }
+}
+
+void ToneSpeaker::setVolume(int volume) {
+    volume_ = std::clamp(volume, 0, fullVolume);
+    applyLevel();
+}
+
+void ToneSpeaker::setMuted(bool muted) {
+    muted_ = muted;
+    applyLevel();
+    platformLog("speaker %s", muted ? "muted" : "sounding");
+}
+
+double ToneSpeaker::level() const {
+    return muted_ ? 0.0 : static_cast<double>(volume_) / fullVolume;
+}
+
+void ToneSpeaker::applyLevel() {
+    if (device_ == 0) {
+        return;  // applied when a device opens
+    }
+    SDL_LockAudioDevice(device_);
+    wave_->setLevel(level());
+    SDL_UnlockAudioDevice(device_);
+}
+
+void ToneSpeaker::setPaused(bool paused) {
+    if (device_ == 0) {
+        paused_ = paused;
+        return;
+    }
+    SDL_LockAudioDevice(device_);
+    paused_ = paused;
+    SDL_UnlockAudioDevice(device_);
 }
 
 void SDLCALL ToneSpeaker::fill(void* speaker, Uint8* stream, int bytes) {
@@ -130,6 +169,11 @@ void SDLCALL ToneSpeaker::fill(void* speaker, Uint8* stream, int bytes) {
 }
 
 void ToneSpeaker::render(std::int16_t* samples, int count) {
+    if (paused_) {
+        // The stream stands with the clock: it goes on from this sample.
+        wave_->renderRest(std::span(samples, static_cast<std::size_t>(count)));
+        return;
+    }
     const std::int64_t due = wave_->sampleAt(clock_.elapsed() - latency_);
     const std::int64_t ahead = nextSample_ - due;
     bool realign = !aligned_;

@@ -1,22 +1,24 @@
 #pragma once
 
 // The speaker: an SDL audio device whose callback renders the tone schedule a fixed latency
-// behind the platform's clock. The program thread and the callback share only the schedule,
-// each holding the device lock briefly. Without an audio device everything stays silent and the
-// timing is the same, as the machine's timing never depends on the audio.
+// behind the platform's clock. The program thread and the callback share only the schedule and
+// the speaker's state, each holding the device lock briefly. Without an audio device everything
+// stays silent and the timing is the same, as the machine's timing never depends on the audio.
+// While the machine is paused the stream stands still, silent, and then goes on where it stood;
+// the volume and the mute hold across a close and a new open of the device.
 
 #include <SDL.h>
 
 #include <optional>
 
-#include "platform/sdl/monotonic_clock.h"
+#include "platform/sdl/platform_clock.h"
 #include "platform/tone_wave.h"
 
 namespace pinwheel::sdl {
 
 class ToneSpeaker {
   public:
-    explicit ToneSpeaker(const MonotonicClock& clock) : clock_(clock) {}
+    explicit ToneSpeaker(const PlatformClock& clock) : clock_(clock) {}
     ~ToneSpeaker() { close(); }
     ToneSpeaker(const ToneSpeaker&) = delete;
     ToneSpeaker& operator=(const ToneSpeaker&) = delete;
@@ -28,11 +30,20 @@ class ToneSpeaker {
     // Cuts off what sounds and closes the device.
     void close();
 
+    // 0 (silent) to 100 (the wave's full level).
+    void setVolume(int volume);
+    void setMuted(bool muted);
+    bool muted() const { return muted_; }
+    void setPaused(bool paused);
+
   private:
     static void SDLCALL fill(void* speaker, Uint8* stream, int bytes);
     void render(std::int16_t* samples, int count);
 
-    const MonotonicClock& clock_;
+    double level() const;
+    void applyLevel();
+
+    const PlatformClock& clock_;
     bool subsystemStarted_ = false;
     SDL_AudioDeviceID device_ = 0;
     std::optional<ToneWave> wave_;
@@ -42,6 +53,9 @@ class ToneSpeaker {
     std::int64_t leadLimitSamples_ = 0;
     std::int64_t nextSample_ = 0;  // the stream's next sample, on the platform's clock
     bool aligned_ = false;
+    int volume_ = 100;
+    bool muted_ = false;
+    bool paused_ = false;
 };
 
 }  // namespace pinwheel::sdl

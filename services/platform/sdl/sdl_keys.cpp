@@ -145,6 +145,19 @@ bool togglesFullScreen(SDL_Keycode keycode, std::uint16_t modifiers) {
     return enter && (modifiers & KMOD_ALT) != 0;
 }
 
+bool isPauseKey(SDL_Scancode scancode) {
+    return scancode == SDL_SCANCODE_PAUSE;
+}
+
+bool isMuteKey(SDL_Scancode scancode) {
+    return scancode == SDL_SCANCODE_SCROLLLOCK || scancode == SDL_SCANCODE_MUTE ||
+           scancode == SDL_SCANCODE_AUDIOMUTE;
+}
+
+bool isModifierKey(SDL_Scancode scancode) {
+    return scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI;
+}
+
 std::size_t keysFromText(const char* utf8, std::span<KeyPress> out) {
     std::size_t count = 0;
     const auto* text = reinterpret_cast<const unsigned char*>(utf8);

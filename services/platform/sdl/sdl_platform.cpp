@@ -1,29 +1,42 @@
-// The platform of the real programs: SDL2 for the window, keys and audio; the monotonic clock
-// and precise sleeps from the system; the terminal for console text, and for keys while no
-// window is open.
+// The platform of the real programs: SDL2 for the window, keys, gamepads and audio; the
+// monotonic clock and precise sleeps from the system; the terminal for console text, and for
+// keys while no window is open; the player's settings from their file and the run's options.
+//
+// Waiting: where the window system lets a program wait for its events (X11, on its connection's
+// socket; Wayland, through SDL), every sleep waits on them with a timeout up to the next thing
+// due, so that a key wakes the machine at once and nothing wakes it in between; elsewhere sleeps
+// are cut into short pieces between reads of the events.
 
 #include <SDL.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <limits>
 #include <string>
 
 #include "platform/cp437.h"
 #include "platform/key_queue.h"
+#include "platform/pause_state.h"
 #include "platform/platform.h"
 #include "platform/sdl/child_process.h"
-#include "platform/sdl/monotonic_clock.h"
+#include "platform/sdl/platform_clock.h"
 #include "platform/sdl/platform_log.h"
 #include "platform/sdl/run_recording_setup.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_gamepads.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/settings_file.h"
 #include "platform/sdl/terminal_input.h"
+#include "platform/sdl/x11_window.h"
 #include "platform/utf8.h"
 
 namespace pinwheel {
@@ -32,9 +45,14 @@ namespace {
 
 constexpr int fallbackRefreshHz = 60;
 constexpr int consoleDefaultColour = 7;
-// How often SDL reads the window system's events: sleeps are cut into pieces this long, and
-// reading them more often only costs time (each read is a round of system calls).
+// The shortest time between two reads of the window system's events (each read is a round of
+// system calls); and, where the window system gives nothing to wait on, the longest piece of a
+// sleep between two reads.
 constexpr Nanoseconds pumpInterval = 2 * nanosecondsPerMillisecond;
+// SDL's wait for events (on Wayland) counts in whole milliseconds; a rest shorter than one is
+// slept off.
+constexpr Nanoseconds shortestEventWait = nanosecondsPerMillisecond;
+constexpr Nanoseconds forever = std::numeric_limits<Nanoseconds>::max();
 constexpr std::size_t pendingKeyCapacity = 32;
 
 // Where the environment names no video driver: the one the session's display needs (SDL's own
@@ -47,6 +65,14 @@ void chooseVideoDriver() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("DISPLAY") != nullptr ? "x11" : "kmsdrm");
 }
 
+// The drivers whose wait for events sleeps in the window system's own socket; SDL's wait on the
+// others polls each millisecond.
+bool driverWaitsForEvents() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr &&
+           (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+}
+
 Nanoseconds localTimeOfDayNow() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -56,15 +82,27 @@ Nanoseconds localTimeOfDayNow() {
     return seconds * nanosecondsPerSecond + now.tv_nsec;
 }
 
+void sleepFor(Nanoseconds duration) {
+    const timespec pause{static_cast<time_t>(duration / nanosecondsPerSecond),
+                         static_cast<long>(duration % nanosecondsPerSecond)};
+    ::nanosleep(&pause, nullptr);
+}
+
+// A program started by the game (the logo) was handed its window's place and a way back.
+bool startedByAnotherProgram(const sdl::ParentHandover& handover) {
+    return handover.place.has_value() || handover.handBackChannel >= 0;
+}
+
 }  // namespace
 
 struct Platform::State {
-    sdl::MonotonicClock clock;
+    sdl::PlatformClock clock;
     Nanoseconds startTimeOfDay = localTimeOfDayNow();
     std::string title;
     Nanoseconds refreshInterval = nanosecondsPerSecond / fallbackRefreshHz;
     bool eventsStarted = false;
-    Nanoseconds lastPump = -pumpInterval;
+    bool waitsForWindowEvents = false;
+    Nanoseconds lastPump = -pumpInterval;  // on the clock that never stands
     bool released = false;
     bool runEnded = false;
     bool consoleIsTerminal = isatty(STDOUT_FILENO) == 1;
@@ -73,133 +111,347 @@ struct Platform::State {
     // to say where it was last.
     sdl::ParentHandover handover = sdl::takeParentHandover();
     sdl::RunRecordingSetup recording;
+    sdl::RunOptions options = sdl::runOptionsFromEnvironment();
+    // The player's settings file, read and written back by a program nobody started.
+    std::string settingsPath;
+    sdl::SettingsRead fileSettings;
+    sdl::Settings settings;  // this run's
+
     sdl::SdlWindow window;
     sdl::ToneSpeaker speaker{clock};
     sdl::TerminalInput terminal;
+    sdl::SdlGamepads gamepads;
+    PauseState pause;
 
     bool dropNextText = false;
-    // Characters of one text event beyond the first wait here for the next calls.
+    // A key that ended a pause: its repeats and its text are not the program's either.
+    SDL_Scancode swallowedKey = SDL_SCANCODE_UNKNOWN;
+    // Keys taken from the window system and not yet passed on.
     KeyQueue<pendingKeyCapacity> pendingKeys;
+    bool closeRequested = false;
 
+    void readSettings();
     bool readsTerminal() const { return !window.isOpen() && terminal.usable(); }
-    void pumpIfDue(Nanoseconds now) {
-        if (eventsStarted && now - lastPump >= pumpInterval) {
-            SDL_PumpEvents();
-            lastPump = now;
-        }
-    }
     bool inputWaiting();
-    bool translate(const SDL_Event& sdlEvent, InputEvent& event);
     void drainKeysInto(KeyBuffer& keys);
     void shutDown(KeyBuffer& keys);
+    void takeEvents();
+    void handle(const SDL_Event& sdlEvent);
+    void handleKeyDown(const SDL_KeyboardEvent& key);
+    void handleText(const SDL_TextInputEvent& text);
+    void handleWindowEvent(const SDL_WindowEvent& event);
+    void passOn(const KeyPress& key) { pendingKeys.push(key); }
+    void applyPause();
+    void waitUntil(Nanoseconds deadline, WakeOn wake);
+    void waitOnConnection(int connection, Nanoseconds rest);
+    void handSettingsToChild();
+    void keepSettings();
 };
 
+void Platform::State::readSettings() {
+    for (const std::string& problem : options.problems) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+    }
+    if (startedByAnotherProgram(handover)) {
+        // The game hands its logo program what this run's settings are, in the environment.
+        settings = sdl::settingsForRun({}, options);
+        return;
+    }
+    settingsPath = sdl::settingsPathFromEnvironment();
+    if (!settingsPath.empty()) {
+        fileSettings = sdl::readSettings(settingsPath);
+    }
+    if (!fileSettings.problem.empty()) {
+        std::fprintf(stderr, "%s\n", fileSettings.problem.c_str());
+    }
+    settings = sdl::settingsForRun(fileSettings.settings, options);
+}
+
 bool Platform::State::inputWaiting() {
-    if (!pendingKeys.empty()) {
+    if (closeRequested) {
         return true;
     }
-    if (eventsStarted) {
-        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_TEXTINPUT) > 0 ||
-            SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0 ||
-            SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0) {
-            return true;
-        }
+    if (!pause.paused() && !pendingKeys.empty()) {
+        return true;
     }
     return readsTerminal() && terminal.waiting();
 }
 
-// Answers whether the SDL event is one for the program; handles the window's own ones.
-bool Platform::State::translate(const SDL_Event& sdlEvent, InputEvent& event) {
+// Reads the window system's events (at most once a pump interval), the gamepads with them, and
+// handles all that came: the window's own, the machine's keys, and the program's keys, which
+// wait in pendingKeys.
+void Platform::State::takeEvents() {
+    if (!eventsStarted) {
+        return;
+    }
+    const Nanoseconds real = clock.sinceStart();
+    if (real - lastPump >= pumpInterval) {
+        SDL_PumpEvents();
+        gamepads.read(real);
+        lastPump = real;
+    }
+    SDL_Event sdlEvent;
+    while (SDL_PeepEvents(&sdlEvent, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        handle(sdlEvent);
+    }
+    if (!pause.paused()) {
+        while (const std::optional<KeyPress> key = gamepads.due(clock.elapsed())) {
+            passOn(*key);
+        }
+    }
+    if (sdl::windowLost()) {
+        closeRequested = true;
+    }
+}
+
+void Platform::State::handle(const SDL_Event& sdlEvent) {
     switch (sdlEvent.type) {
         case SDL_QUIT:
-            event = {InputKind::WindowClosed, {}};
-            return true;
+            closeRequested = true;
+            return;
         case SDL_WINDOWEVENT:
-            if (sdlEvent.window.event == SDL_WINDOWEVENT_CLOSE) {
-                event = {InputKind::WindowClosed, {}};
-                return true;
-            }
-            window.handle(sdlEvent.window);
-            return false;
+            handleWindowEvent(sdlEvent.window);
+            return;
+        case SDL_SYSWMEVENT:
+            closeRequested = sdl::tellsOfLoss(sdlEvent) || closeRequested;
+            return;
         case SDL_RENDER_TARGETS_RESET:  // the scaled texture is drawn anew each time anyway
             window.redraw();
-            return false;
+            return;
         case SDL_RENDER_DEVICE_RESET:
             window.recoverDevice();
-            return false;
-        case SDL_KEYDOWN: {
-            const SDL_Keysym& key = sdlEvent.key.keysym;
-            if (sdl::togglesFullScreen(key.sym, key.mod)) {
-                if (sdlEvent.key.repeat == 0) {
-                    window.toggleFullScreen();
-                }
-                return false;
-            }
-            dropNextText = sdl::isAltLetter(key.scancode, key.mod);
-            if (const std::optional<KeyPress> press =
-                    sdl::keyFromKeyDown(key.scancode, key.sym, key.mod)) {
-                event = {InputKind::Key, *press};
-                return true;
-            }
-            return false;
-        }
+            return;
+        case SDL_KEYDOWN:
+            handleKeyDown(sdlEvent.key);
+            return;
         case SDL_KEYUP:
             dropNextText = false;
-            return false;
-        case SDL_TEXTINPUT: {
-            if (dropNextText) {
-                dropNextText = false;  // the letter of an Alt+letter already came as its key
-                return false;
+            if (sdlEvent.key.keysym.scancode == swallowedKey) {
+                swallowedKey = SDL_SCANCODE_UNKNOWN;
             }
-            std::array<KeyPress, SDL_TEXTINPUTEVENT_TEXT_SIZE> keys{};
-            const std::size_t count = sdl::keysFromText(sdlEvent.text.text, keys);
-            if (count == 0) {
-                return false;
+            return;
+        case SDL_TEXTINPUT:
+            handleText(sdlEvent.text);
+            return;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION: {
+            const bool wasPaused = pause.paused();
+            if (const std::optional<KeyPress> key =
+                    gamepads.handle(sdlEvent, clock.elapsed(), pause)) {
+                passOn(*key);
             }
-            event = {InputKind::Key, keys[0]};
-            for (std::size_t index = 1; index < count; ++index) {
-                pendingKeys.push(keys[index]);
+            if (wasPaused != pause.paused()) {
+                applyPause();
             }
-            return true;
+            return;
         }
         default:
-            return false;
+            return;
+    }
+}
+
+void Platform::State::handleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            closeRequested = true;
+            return;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            pause.focusGained();
+            applyPause();
+            return;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            pause.focusLost();
+            applyPause();
+            return;
+        default:
+            window.handle(event);
+            return;
+    }
+}
+
+// The machine's own keys act at once and go no further, also while it is paused; any other key
+// ends a pause and goes no further either; the rest are the program's.
+void Platform::State::handleKeyDown(const SDL_KeyboardEvent& event) {
+    const SDL_Keysym& key = event.keysym;
+    const bool firstPress = event.repeat == 0;
+    if (sdl::togglesFullScreen(key.sym, key.mod)) {
+        if (firstPress) {
+            window.toggleFullScreen();
+        }
+        return;
+    }
+    if (sdl::isPauseKey(key.scancode)) {
+        if (firstPress) {
+            pause.pauseKey();
+            applyPause();
+        }
+        return;
+    }
+    if (sdl::isMuteKey(key.scancode)) {
+        if (firstPress) {
+            speaker.setMuted(!speaker.muted());
+        }
+        return;
+    }
+    if (key.scancode == swallowedKey || sdl::isModifierKey(key.scancode)) {
+        return;
+    }
+    if (pause.paused()) {
+        pause.keyDown();
+        applyPause();
+        swallowedKey = key.scancode;
+        dropNextText = true;  // the character it types, too
+        return;
+    }
+    dropNextText = sdl::isAltLetter(key.scancode, key.mod);
+    if (const std::optional<KeyPress> press = sdl::keyFromKeyDown(key.scancode, key.sym, key.mod)) {
+        passOn(*press);
+    }
+}
+
+void Platform::State::handleText(const SDL_TextInputEvent& text) {
+    if (dropNextText || pause.paused()) {
+        dropNextText = false;  // the letter of an Alt+letter already came as its key
+        return;
+    }
+    std::array<KeyPress, SDL_TEXTINPUTEVENT_TEXT_SIZE> keys{};
+    const std::size_t count = sdl::keysFromText(text.text, keys);
+    for (std::size_t index = 0; index < count; ++index) {
+        passOn(keys[index]);
+    }
+}
+
+// The clock, the speaker and the window follow the pause.
+void Platform::State::applyPause() {
+    if (pause.paused() == clock.standing() || closeRequested || sdl::windowLost()) {
+        return;  // a window that is gone takes its focus with it: the program ends anyway
+    }
+    if (pause.paused()) {
+        clock.stand();
+        speaker.setPaused(true);
+        window.setPaused(true);
+    } else {
+        window.setPaused(false);
+        speaker.setPaused(false);
+        clock.goOn();
+    }
+}
+
+// Waits for the window system's events, the terminal's keys or the time, whichever comes first,
+// up to `deadline` on the platform's clock (while paused, for as long as it takes), waking for
+// the gamepads when they are due.
+void Platform::State::waitUntil(Nanoseconds deadline, WakeOn wake) {
+    const Nanoseconds real = clock.sinceStart();
+    if (gamepads.nextRead() <= real) {
+        gamepads.read(real);  // what they did comes as events, taken after the wait
+    }
+    Nanoseconds rest = pause.paused() ? forever : deadline - clock.elapsed();
+    rest = std::min(rest, gamepads.nextRead() - real);
+    if (!pause.paused()) {
+        if (const std::optional<Nanoseconds> keyDue = gamepads.nextKeyDue()) {
+            rest = std::min(rest, *keyDue - clock.elapsed());
+        }
+    }
+    rest = std::max<Nanoseconds>(rest, 0);
+    const bool eventsToWaitFor = waitsForWindowEvents && window.isOpen();
+    if (eventsToWaitFor && window.x11Connection() >= 0) {
+        waitOnConnection(window.x11Connection(), rest);
+        return;
+    }
+    if (eventsToWaitFor && rest >= shortestEventWait) {
+        // In whole milliseconds, rounded up: the wait never ends before what is due.
+        const Nanoseconds milliseconds = std::min<Nanoseconds>(
+            (rest + nanosecondsPerMillisecond - 1) / nanosecondsPerMillisecond, INT_MAX);
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds));
+        lastPump = clock.sinceStart();  // the wait read the events
+        return;
+    }
+    if (!eventsToWaitFor) {
+        const Nanoseconds nextPump = eventsStarted ? lastPump + pumpInterval : real + pumpInterval;
+        rest = std::min(rest, std::max<Nanoseconds>(0, nextPump - real));
+    }
+    if (wake == WakeOn::DeadlineOrInput && readsTerminal()) {
+        terminal.waitFor(rest);
+        return;
+    }
+    sleepFor(rest);
+}
+
+// Sleeps until the X server has something for this program, or for `rest`. The events read
+// already, and the requests held, are dealt with first: the socket tells only of what is still
+// to come.
+void Platform::State::waitOnConnection(int connection, Nanoseconds rest) {
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0 &&
+        !sdl::x11EventsHeld()) {
+        pollfd socket{connection, POLLIN, 0};
+        const timespec timeout{static_cast<time_t>(rest / nanosecondsPerSecond),
+                               static_cast<long>(rest % nanosecondsPerSecond)};
+        ::ppoll(&socket, 1, &timeout, nullptr);
+    }
+    lastPump = clock.sinceStart() - pumpInterval;  // what came is read at once
+}
+
+// The logo program runs on what this run's settings are; its mute follows the game's.
+void Platform::State::handSettingsToChild() {
+    ::setenv("PINWHEEL_VOLUME", std::to_string(settings.volume).c_str(), 1);
+    ::setenv("PINWHEEL_FOCUS_PAUSE", settings.focusPause == FocusPause::On ? "1" : "0", 1);
+    ::setenv("PINWHEEL_MUTED", speaker.muted() ? "1" : "0", 1);
+}
+
+// The window's size, place and full screen go back into the player's file at the end of a run
+// of a program nobody started; a spoilt file is left for the player to mend.
+void Platform::State::keepSettings() {
+    if (settingsPath.empty() || !fileSettings.problem.empty() ||
+        startedByAnotherProgram(handover)) {
+        return;
+    }
+    const std::optional<sdl::WindowPlace> place = window.place();
+    if (!place) {
+        return;  // no window was shown
+    }
+    sdl::WindowAtEnd end;
+    end.fullScreen = place->fullScreen;
+    end.windowedSize = {place->width, place->height};
+    if (!SDL_WINDOWPOS_ISCENTERED(place->x) && !SDL_WINDOWPOS_ISUNDEFINED(place->x) &&
+        !SDL_WINDOWPOS_ISCENTERED(place->y) && !SDL_WINDOWPOS_ISUNDEFINED(place->y)) {
+        end.windowedPosition = sdl::WindowPosition{place->x, place->y};
+    }
+    const sdl::Settings kept = sdl::settingsToKeep(fileSettings.settings, options, end);
+    if (fileSettings.found && kept == fileSettings.settings) {
+        return;
+    }
+    const std::string problem = sdl::writeSettings(settingsPath, kept);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+    } else {
+        sdl::platformLog("settings written to %s", settingsPath.c_str());
     }
 }
 
 // The keys that went down and were not yet taken into the buffer: a program that hands its keys
 // back to the one that started it hands these too.
 void Platform::State::drainKeysInto(KeyBuffer& keys) {
+    lastPump = clock.sinceStart() - pumpInterval;  // read the window system's events now
+    takeEvents();
     KeyPress key;
-    const auto takePending = [&] {
-        while (pendingKeys.pop(key)) {
-            keys.push(key);
-        }
-    };
-    takePending();
-    if (eventsStarted) {
-        SDL_PumpEvents();
-        SDL_Event sdlEvent;
-        InputEvent event;
-        while (SDL_PeepEvents(&sdlEvent, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_TEXTINPUT) == 1) {
-            if (translate(sdlEvent, event) && event.kind == InputKind::Key) {
-                keys.push(event.key);
-            }
-            takePending();
-        }
-    }
-    while (readsTerminal() && terminal.next(key)) {
+    while (pendingKeys.pop(key) || (readsTerminal() && terminal.next(key))) {
         keys.push(key);
     }
 }
 
 void Platform::State::shutDown(KeyBuffer& keys) {
+    keepSettings();
     if (handover.handBackChannel >= 0) {
         drainKeysInto(keys);
     }
-    sdl::handBack(handover, {window.place(), keys, runEnded});
+    sdl::handBack(handover, {window.place(), keys, runEnded, speaker.muted()});
     window.close();
     speaker.close();
+    gamepads.stop();
     SDL_Quit();
     eventsStarted = false;
     terminal.restore();
@@ -209,11 +461,18 @@ void Platform::State::shutDown(KeyBuffer& keys) {
 Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<State>()) {
     State& state = *state_;
     state.title = std::string(options.programName);
+    state.readSettings();
     if (state.handover.place) {
         state.window.openAt(*state.handover.place);
+    } else {
+        state.window.openAs(
+            {state.settings.windowSize, state.settings.windowPosition, state.settings.fullScreen});
     }
     keys_ = state.handover.keys;
     state.recording.fromEnvironment();
+    state.pause = PauseState(state.settings.focusPause);
+    state.speaker.setVolume(state.settings.volume);
+    state.speaker.setMuted(state.options.muted.value_or(false));
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // Without a display the program still runs: console text goes to the terminal, keys come
@@ -221,6 +480,7 @@ Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<Sta
     chooseVideoDriver();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         state.eventsStarted = true;
+        state.waitsForWindowEvents = driverWaitsForEvents();
         SDL_DisplayMode mode{};
         if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
             state.refreshInterval = nanosecondsPerSecond / mode.refresh_rate;
@@ -230,6 +490,7 @@ Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<Sta
         // Events still run for Ctrl+C, which SDL turns into a quit.
         state.eventsStarted = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
     }
+    state.gamepads.start();
     state.speaker.open();
 }
 
@@ -250,24 +511,14 @@ Nanoseconds Platform::timeOfDayAtStart() const {
 void Platform::sleepUntil(Nanoseconds deadline, WakeOn wake) {
     State& state = *state_;
     for (;;) {
-        const Nanoseconds now = state.clock.elapsed();
-        state.pumpIfDue(now);
-        if (wake == WakeOn::DeadlineOrInput && state.inputWaiting()) {
+        state.takeEvents();
+        if (state.closeRequested || (wake == WakeOn::DeadlineOrInput && state.inputWaiting())) {
             return;
         }
-        if (now >= deadline) {
+        if (!state.pause.paused() && state.clock.elapsed() >= deadline) {
             return;
         }
-        const Nanoseconds nextPump =
-            state.eventsStarted ? state.lastPump + pumpInterval : now + pumpInterval;
-        const Nanoseconds until = std::min(deadline, nextPump);
-        if (wake == WakeOn::DeadlineOrInput && state.readsTerminal()) {
-            state.terminal.waitFor(until - now);
-            continue;
-        }
-        const timespec at = state.clock.absolute(until);
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-        }
+        state.waitUntil(deadline, wake);
     }
 }
 
@@ -276,25 +527,16 @@ bool Platform::nextEvent(InputEvent& event) {
     if (state.released) {
         return false;
     }
-    if (state.runEnded) {
+    state.takeEvents();
+    if (state.closeRequested || state.runEnded) {
         event = {InputKind::WindowClosed, {}};
         return true;
     }
+    if (state.pause.paused()) {
+        return false;
+    }
     KeyPress key;
-    if (state.pendingKeys.pop(key)) {
-        event = {InputKind::Key, key};
-        return true;
-    }
-    if (state.eventsStarted) {
-        state.pumpIfDue(state.clock.elapsed());
-        SDL_Event sdlEvent;
-        while (SDL_PeepEvents(&sdlEvent, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-            if (state.translate(sdlEvent, event)) {
-                return true;
-            }
-        }
-    }
-    if (state.readsTerminal() && state.terminal.next(key)) {
+    if (state.pendingKeys.pop(key) || (state.readsTerminal() && state.terminal.next(key))) {
         event = {InputKind::Key, key};
         return true;
     }
@@ -366,13 +608,21 @@ void Platform::writeConsole(std::string_view text, int colour) {
 
 // The child shows its pictures in a window of its own, where this one stands; this one is hidden
 // meanwhile, so that there is one window on the screen at a time, and then takes the child's
-// window's last place.
+// window's last place. The audio device is given up meanwhile, as many sound cards take one
+// program at a time.
 ChildStart Platform::runChildProgram(std::string_view name) {
     State& state = *state_;
     const std::optional<sdl::WindowPlace> place = state.window.place();
+    state.pause.focusHandedAway();
     state.window.hide();
+    state.speaker.close();
+    state.handSettingsToChild();
     const sdl::ChildRun run = sdl::runExecutableBesideThisOne(name, place, keys_);
     state.runEnded = state.runEnded || run.runEnded;
+    state.speaker.open();
+    if (run.muted) {
+        state.speaker.setMuted(*run.muted);  // as the player left it in the logo
+    }
     state.window.showAt(run.placeBack ? run.placeBack : place);
     return run.start;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/sdl/platform_log.h"
+#include "platform/sdl/x11_window.h"
 
 namespace pinwheel::sdl {
 
@@ -44,22 +45,44 @@ bool onSomeDisplay(const WindowPlace& place) {
 
 }  // namespace
 
+// A place handed over comes first; then the player's wish; then centred, as large as fits.
+WindowPlace SdlWindow::placeToOpen() const {
+    const int factor = windowFactor();
+    WindowPlace place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shapeWidth * factor,
+                      shapeHeight * factor, false};
+    if (placeToOpenAt_) {
+        place = *placeToOpenAt_;
+    } else {
+        if (wish_.size) {
+            place.width = wish_.size->width;
+            place.height = wish_.size->height;
+        }
+        if (wish_.position) {
+            const WindowPlace wished{wish_.position->x, wish_.position->y, place.width,
+                                     place.height, false};
+            if (onSomeDisplay(wished)) {
+                place.x = wished.x;
+                place.y = wished.y;
+            } else {
+                platformLog("window place %s is on no display", formatWindowPlace(wished).c_str());
+            }
+        }
+        place.fullScreen = wish_.fullScreen;
+    }
+    place.width = std::max(place.width, shapeWidth);
+    place.height = std::max(place.height, shapeHeight);
+    return place;
+}
+
 bool SdlWindow::open(const std::string& title) {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         return false;
     }
-    const int factor = windowFactor();
-    WindowPlace place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shapeWidth * factor,
-                      shapeHeight * factor, false};
     if (placeToOpenAt_ && !onSomeDisplay(*placeToOpenAt_)) {
         platformLog("window place %s is on no display", formatWindowPlace(*placeToOpenAt_).c_str());
         placeToOpenAt_.reset();
     }
-    if (placeToOpenAt_) {
-        place = *placeToOpenAt_;
-        place.width = std::max(place.width, shapeWidth);
-        place.height = std::max(place.height, shapeHeight);
-    }
+    const WindowPlace place = placeToOpen();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (place.fullScreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -80,6 +103,8 @@ bool SdlWindow::open(const std::string& title) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, shapeWidth, shapeHeight);
+    watchForLoss(window_);
+    x11Connection_ = x11ConnectionOf(window_);
     SDL_RaiseWindow(window_);
     SDL_StartTextInput();
     state_ = WindowState::Open;
@@ -87,7 +112,8 @@ bool SdlWindow::open(const std::string& title) {
         platformLog("window %d x %d at %d, %d%s, as handed", place.width, place.height, place.x,
                     place.y, place.fullScreen ? ", full screen" : "");
     } else {
-        platformLog("window %d x %d", place.width, place.height);
+        platformLog("window %d x %d%s", place.width, place.height,
+                    place.fullScreen ? ", full screen" : "");
     }
     return true;
 }
@@ -268,12 +294,20 @@ void SdlWindow::handle(const SDL_WindowEvent& event) {
     }
 }
 
+void SdlWindow::setPaused(bool paused) {
+    renderer_.setOverlay(paused);
+    surface_.setOverlay(paused);
+    platformLog(paused ? "paused" : "going on");
+    redraw();
+}
+
 void SdlWindow::close() {
     renderer_.close();
     surface_.close();
     if (window_ != nullptr) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
+        stopWatching();
     }
     if (state_ == WindowState::Open) {
         state_ = WindowState::Closed;

@@ -80,15 +80,46 @@ void SurfacePresenter::present(const Frame& frame) {
     if (window_ == nullptr) {
         return;
     }
-    frameWidth_ = frame.width;
-    frameHeight_ = frame.height;
-    pixels_.assign(frame.pixels.begin(), frame.pixels.end());
-    if (!tableBuilt_ ||
-        !std::equal(frame.palette.begin(), frame.palette.end(), tablePalette_.begin())) {
+    takeFrame(frame);
+    draw();
+}
+
+// Keeps the frame, noting which of its rows changed.
+void SurfacePresenter::takeFrame(const Frame& frame) {
+    bandCount_ = 0;
+    const bool samePalette = tableBuilt_ && std::equal(frame.palette.begin(), frame.palette.end(),
+                                                       tablePalette_.begin());
+    if (frame.width != frameWidth_ || frame.height != frameHeight_ || !samePalette) {
+        frameWidth_ = frame.width;
+        frameHeight_ = frame.height;
+        pixels_.assign(frame.pixels.begin(), frame.pixels.end());
         std::copy(frame.palette.begin(), frame.palette.end(), tablePalette_.begin());
         tableBuilt_ = false;  // built in the surface's layout when drawn
+        wholeFrameDue_ = true;
+        return;
     }
-    draw();
+    const auto width = static_cast<std::size_t>(frame.width);
+    for (int row = 0; row < frame.height; ++row) {
+        const std::size_t at = static_cast<std::size_t>(row) * width;
+        const auto from = frame.pixels.begin() + static_cast<std::ptrdiff_t>(at);
+        const auto kept = pixels_.begin() + static_cast<std::ptrdiff_t>(at);
+        if (!std::equal(from, from + static_cast<std::ptrdiff_t>(width), kept)) {
+            std::copy(from, from + static_cast<std::ptrdiff_t>(width), kept);
+            noteChangedRow(row);
+        }
+    }
+}
+
+// Rows close together go into one band (each band is sent on its own); beyond the bands there
+// are room for, the last one grows.
+void SurfacePresenter::noteChangedRow(int row) {
+    constexpr int joinedGap = 8;
+    if (bandCount_ > 0 &&
+        (row - bands_[bandCount_ - 1].last <= joinedGap || bandCount_ == bands_.size())) {
+        bands_[bandCount_ - 1].last = row;
+        return;
+    }
+    bands_[bandCount_++] = {row, row};
 }
 
 void SurfacePresenter::draw() {
@@ -110,6 +141,11 @@ void SurfacePresenter::draw() {
     }
     if (!scaler_.configuredFor(frameWidth_, frameHeight_, shown_.width, shown_.height)) {
         scaler_.configure(frameWidth_, frameHeight_, shown_.width, shown_.height);
+        wholeFrameDue_ = true;
+    }
+    const bool whole = wholeFrameDue_ || wholeWindowDue_ || overlayShown_;
+    if (!whole && bandCount_ == 0) {
+        return;  // nothing changed
     }
     if (wholeWindowDue_) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -123,19 +159,55 @@ void SurfacePresenter::draw() {
         pixels += static_cast<std::ptrdiff_t>(shown_.y) * target->pitch +
                   static_cast<std::ptrdiff_t>(shown_.x) * 4;
     }
-    scaler_.scale(pixels_, table_, pixels, target->pitch);
+    // The parts of the letterbox drawn, relative to it.
+    std::array<SDL_Rect, bandCapacity> drawn{};
+    std::size_t drawnCount = 0;
+    if (whole) {
+        scaler_.scale(pixels_, table_, pixels, target->pitch);
+        drawn[drawnCount++] = {0, 0, shown_.width, shown_.height};
+    } else {
+        for (std::size_t band = 0; band < bandCount_; ++band) {
+            const FrameScaler::OutputRows rows = scaler_.scaleRows(
+                pixels_, table_, pixels, target->pitch, bands_[band].first, bands_[band].last);
+            drawn[drawnCount++] = {0, rows.begin, shown_.width, rows.end - rows.begin};
+        }
+    }
     if (SDL_MUSTLOCK(target)) {
         SDL_UnlockSurface(target);
     }
-    SDL_Rect shown{shown_.x, shown_.y, shown_.width, shown_.height};
-    if (staging_ != nullptr) {
-        SDL_BlitSurface(staging_, nullptr, surface, &shown);
-        shown = {shown_.x, shown_.y, shown_.width, shown_.height};
+    std::array<SDL_Rect, bandCapacity> sent{};
+    for (std::size_t index = 0; index < drawnCount; ++index) {
+        SDL_Rect part = drawn[index];
+        SDL_Rect onWindow{shown_.x + part.x, shown_.y + part.y, part.w, part.h};
+        if (staging_ != nullptr) {
+            SDL_BlitSurface(staging_, &part, surface, &onWindow);
+            onWindow = {shown_.x + part.x, shown_.y + part.y, part.w, part.h};
+        }
+        sent[index] = onWindow;
     }
-    const int sent = wholeWindowDue_ ? SDL_UpdateWindowSurface(window_)
-                                     : SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
-    if (sent == 0) {
+    if (overlayShown_) {
+        drawOverlay(surface);
+    }
+    const int result = wholeWindowDue_ ? SDL_UpdateWindowSurface(window_)
+                                       : SDL_UpdateWindowSurfaceRects(window_, sent.data(),
+                                                                      static_cast<int>(drawnCount));
+    if (result == 0) {
         wholeWindowDue_ = false;
+        wholeFrameDue_ = false;
+    }
+}
+
+void SurfacePresenter::drawOverlay(SDL_Surface* surface) {
+    if (overlay_.empty() || overlayBox_.x != shown_.x || overlayBox_.y != shown_.y ||
+        overlayBox_.width != shown_.width || overlayBox_.height != shown_.height) {
+        overlay_ = pauseOverlay(shown_.x, shown_.y, shown_.width, shown_.height);
+        overlayBox_ = shown_;
+    }
+    for (const OverlayRect& rect : overlay_) {
+        const SDL_Rect area{rect.x, rect.y, rect.width, rect.height};
+        SDL_FillRect(surface, &area,
+                     SDL_MapRGB(surface->format, rect.colour >> 16 & 0xFF, rect.colour >> 8 & 0xFF,
+                                rect.colour & 0xFF));
     }
 }
 
@@ -157,6 +229,8 @@ void SurfacePresenter::close() {
     surfaceFormat_ = SDL_PIXELFORMAT_UNKNOWN;
     frameWidth_ = frameHeight_ = 0;
     tableBuilt_ = false;
+    wholeFrameDue_ = true;
+    bandCount_ = 0;
 }
 
 }  // namespace pinwheel::sdl

@@ -5,7 +5,8 @@
 // acceleration is off, so the surface is the window system's own image (a shared-memory image
 // on X11) and a present is the scaling plus handing that image over. The borders are cleared
 // only when the window's size changed, it was exposed, or on the first frame; otherwise only the
-// letterbox is sent.
+// rows of the letterbox that show rows of the frame that changed are scaled and sent (a running
+// turn changes the cursor's rows and one row of the time bar).
 
 #include <SDL.h>
 
@@ -15,6 +16,7 @@
 
 #include "platform/frame_conversion.h"
 #include "platform/frame_scaler.h"
+#include "platform/pause_overlay.h"
 #include "platform/platform.h"
 
 namespace pinwheel::sdl {
@@ -32,11 +34,23 @@ class SurfacePresenter {
     void present(const Frame& frame);
     // Draws the last frame again, the borders too (the window's size changed, or it was exposed).
     void redraw();
+    // Whether "Paused" shows over the picture (platform/pause_overlay.h).
+    void setOverlay(bool shown) { overlayShown_ = shown; }
     void close();
 
   private:
+    // Rows of the frame, first to last, changed since the frame before.
+    struct RowBand {
+        int first = 0;
+        int last = 0;
+    };
+    static constexpr std::size_t bandCapacity = 4;
+
     void adopt(SDL_Surface* surface);
+    void takeFrame(const Frame& frame);
+    void noteChangedRow(int row);
     void draw();
+    void drawOverlay(SDL_Surface* surface);
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // the window's; SDL makes a new one when the size changes
@@ -53,11 +67,18 @@ class SurfacePresenter {
     std::vector<std::uint8_t> pixels_;  // the last frame's indices, for redraws
     int frameWidth_ = 0;
     int frameHeight_ = 0;
+    bool wholeFrameDue_ = true;  // else only the bands below
+    std::array<RowBand, bandCapacity> bands_{};
+    std::size_t bandCount_ = 0;
 
     PixelLayout layout_;
     PaletteTable table_{};
     std::array<std::uint8_t, 768> tablePalette_{};
     bool tableBuilt_ = false;
+
+    bool overlayShown_ = false;
+    std::vector<OverlayRect> overlay_;  // made for the letterbox it was made for
+    Letterbox overlayBox_;
 };
 
 }  // namespace pinwheel::sdl

@@ -1,0 +1,168 @@
+#include "platform/sdl/x11_window.h"
+
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+
+#include <atomic>
+
+#include "platform/sdl/platform_log.h"
+
+namespace pinwheel::sdl {
+
+namespace {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
+using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+using Sync = int (*)(Display*, Bool);
+using Pending = int (*)(Display*);
+
+std::atomic<unsigned long> watched{0};
+Display* watchedDisplay = nullptr;
+Sync syncDisplay = nullptr;
+Pending pendingEvents = nullptr;
+std::atomic<bool> lost{false};
+ErrorHandler previousHandler = nullptr;
+bool handlerInstalled = false;
+
+void markLost() {
+    if (!lost.exchange(true)) {
+        platformLog("window destroyed by another program");
+    }
+}
+
+// An error about the watched window means it is gone (a request made before its destruction was
+// known). Once it is, every error follows from that, whatever SDL asked as it went on and then
+// took the window's things down (it names other windows, and the window's graphics context),
+// and the program is ending. Before, every other error goes to the handler there was.
+int handleError(Display* display, XErrorEvent* error) {
+    const unsigned long window = watched.load();
+    if (window != 0 && error->resourceid == window) {
+        markLost();
+        return 0;
+    }
+    if (lost.load()) {
+        return 0;
+    }
+    return previousHandler != nullptr ? previousHandler(display, error) : 0;
+}
+
+bool destroysWatched(const SDL_Event& event) {
+    if (event.type != SDL_SYSWMEVENT || event.syswm.msg->subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    const XEvent& x11 = event.syswm.msg->msg.x11.event;
+    return x11.type == DestroyNotify && watched.load() != 0 &&
+           x11.xdestroywindow.window == watched.load();
+}
+
+// Called as SDL reads the destruction, before it goes on with what it read after, whose requests
+// about the window then fail.
+int SDLCALL watchEvent(void* /*unused*/, SDL_Event* event) {
+    if (destroysWatched(*event)) {
+        markLost();
+    }
+    return 0;
+}
+
+// Xlib's handler is a global of the library SDL has loaded; this program does not link Xlib.
+void installErrorHandler() {
+    if (handlerInstalled) {
+        return;
+    }
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (xlib == nullptr) {
+        return;
+    }
+    const auto setHandler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
+    if (setHandler != nullptr) {
+        previousHandler = setHandler(&handleError);
+        handlerInstalled = true;
+    }
+    syncDisplay = reinterpret_cast<Sync>(dlsym(xlib, "XSync"));
+    pendingEvents = reinterpret_cast<Pending>(dlsym(xlib, "XPending"));
+    dlclose(xlib);  // SDL still holds it
+}
+
+#endif
+
+}  // namespace
+
+int x11ConnectionOf(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        return ConnectionNumber(info.info.x11.display);
+    }
+#else
+    static_cast<void>(window);
+#endif
+    return -1;
+}
+
+void watchForLoss(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    watched.store(info.info.x11.window);
+    watchedDisplay = info.info.x11.display;
+    lost.store(false);
+    installErrorHandler();
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    SDL_AddEventWatch(&watchEvent, nullptr);
+#else
+    static_cast<void>(window);
+#endif
+}
+
+void stopWatching() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (lost.load() && watchedDisplay != nullptr && syncDisplay != nullptr) {
+        // The errors of taking the lost window down, read now, while this handler takes them:
+        // SDL puts Xlib's own back when it quits.
+        syncDisplay(watchedDisplay, False);
+    }
+    if (!lost.load()) {
+        watched.store(0);
+    }
+    watchedDisplay = nullptr;
+    SDL_DelEventWatch(&watchEvent, nullptr);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+#endif
+}
+
+bool tellsOfLoss(const SDL_Event& event) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (destroysWatched(event)) {
+        markLost();
+        return true;
+    }
+#else
+    static_cast<void>(event);
+#endif
+    return false;
+}
+
+bool x11EventsHeld() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    return watchedDisplay != nullptr && pendingEvents != nullptr &&
+           pendingEvents(watchedDisplay) > 0;
+#else
+    return false;
+#endif
+}
+
+bool windowLost() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    return lost.load();
+#else
+    return false;
+#endif
+}
+
+}  // namespace pinwheel::sdl

@@ -1,0 +1,33 @@
+#pragma once
+
+// What the platform needs of X11 itself, beside SDL. The connection to the X server, whose
+// socket a sleep waits on: SDL's own wait for events reads the connection many times over on
+// each wake, which costs more than the wait.
+//
+// And a window destroyed by another program rather than closed (xdotool windowclose, a window
+// manager gone wrong). On X11 every later request that names the window fails, and Xlib's own
+// error handler answers the first failure by ending the process. The platform watches for it
+// instead: the window's destruction, and any error about it, mark the window lost, and the
+// program then ends in order as when its window is closed, with its files closed. Where the
+// window system is not X11 there is nothing to watch.
+
+#include <SDL.h>
+
+namespace pinwheel::sdl {
+
+// The X connection's socket, for waiting until events come; -1 where the window is not X11's.
+int x11ConnectionOf(SDL_Window* window);
+// Whether events have come that are held already, read from the socket while a reply was
+// awaited (by OpenGL's own requests too), which the socket then no longer shows.
+bool x11EventsHeld();
+
+// Starts watching the window; the window system's own events then come as SDL_SYSWMEVENT.
+void watchForLoss(SDL_Window* window);
+// The window is gone by this program's own doing (called after SDL destroyed it). A lost one
+// stays watched, and what its taking down brought about is read at once: errors about it come.
+void stopWatching();
+// Whether the event tells that the watched window was destroyed; it is then lost.
+bool tellsOfLoss(const SDL_Event& event);
+bool windowLost();
+
+}  // namespace pinwheel::sdl
