@@ -50,7 +50,12 @@ void Machine::synchronise() {
             sleepOffLead();
             lastLag_ = 0;
         } else if (tape_.replaying()) {
-            hostOffset_ += std::max<Nanoseconds>(lag, 0);  // its clock moves only as recorded
+            // Its clock moves only as recorded: a lag that running on makes up (a sleep that
+            // ended late) is made up, as in a live run; a longer one is taken up as time that
+            // never passed for it.
+            if (lag > catchUpLimit) {
+                hostOffset_ += lag;
+            }
         } else {
             keepUpWithHost(lag);
         }

@@ -23,6 +23,10 @@ PinwheelPage.recordings = (() => {
     page.layOut();
   }
 
+  function refuse(why) {
+    notice('Not watched: ' + why);
+  }
+
   function save() {
     if (!last || !window.Module || !Module.FS) return;
     const bytes = Module.FS.readFile(last.path);
@@ -39,29 +43,33 @@ PinwheelPage.recordings = (() => {
   async function take(files) {
     if (!files || files.length === 0) return;
     if (files.length > 1) {
-      notice('Drop one recording at a time.');
+      refuse('drop one recording at a time.');
       return;
     }
     const file = files[0];
     if (!PinwheelPage.program.canCheckRecordings()) {
-      notice('The page is still loading; drop ' + file.name + ' again in a moment.');
+      refuse('the page is still loading; drop ' + file.name + ' again in a moment.');
       return;
     }
     if (file.size > largestRecordingBytes) {
-      notice(file.name + ' is too large to be a recording (' + (file.size / 1048576).toFixed(0) + ' MB).');
+      refuse(file.name + ' is too large to be a recording (' + (file.size / 1048576).toFixed(0) + ' MB).');
       return;
     }
     let bytes;
     try {
       bytes = new Uint8Array(await file.arrayBuffer());
     } catch (error) {
-      notice(file.name + ' cannot be read.');
+      refuse(file.name + ' cannot be read.');
       return;
     }
     Module.FS.writeFile(watchedPath, bytes);
     const problem = PinwheelPage.program.checkRecording(file.name);
-    notice(problem);
-    if (!problem) page.watch();
+    if (problem) {
+      refuse(problem);
+      return;
+    }
+    notice('');
+    page.watch();
   }
 
   function carriesFiles(event) {

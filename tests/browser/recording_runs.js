@@ -71,17 +71,19 @@ async function playRecordedGame(page) {
   await waitFor(page, 'pinwheelRecord.ended', 10000, 'the game\'s end');
 }
 
-// A DataTransfer drop of a file onto the picture, as a file dragged from the desktop comes.
-async function drop(page, name, bytes) {
-  await page.evaluate((name, base64) => {
-    const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+// A DataTransfer drop of files ({name, bytes}) onto the picture, as files dragged from the
+// desktop come.
+async function drop(page, files) {
+  await page.evaluate((files) => {
     const transfer = new DataTransfer();
-    transfer.items.add(new File([data], name));
+    for (const {name, base64} of files) {
+      transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+    }
     const target = document.getElementById('canvas');
     for (const type of ['dragenter', 'dragover', 'drop']) {
       target.dispatchEvent(new DragEvent(type, {dataTransfer: transfer, bubbles: true, cancelable: true}));
     }
-  }, name, Buffer.from(bytes).toString('base64'));
+  }, files.map(({name, bytes}) => ({name, base64: Buffer.from(bytes).toString('base64')})));
 }
 
 // Files that cannot be watched, chosen with Watch a recording…: each is refused with one line
@@ -96,22 +98,30 @@ function refusedFiles(recording) {
     {name: 'spoilt.rec', text: spoilt.join('\n'), says: 'spoilt.rec: line ' + (keyLine + 1) + ': '},
     {name: 'cut-short.rec', text: recording.slice(0, lastEnd + 1), says: 'cut-short.rec is cut short'},
     {name: 'picture.png', bytes: fs.readFileSync(path.join(__dirname, '..', '..', 'web', 'icons', 'pinwheel-32.png')),
-     says: 'picture.png: line 1: '},
+     says: 'picture.png: not a recording of this game'},
+    {name: 'huge.rec', bytes: Buffer.alloc(17 * 1024 * 1024, 'x'), says: 'huge.rec is too large to be a recording'},
   ];
 }
 
+// Those files, and two recordings dropped at once.
 async function refusals(page, recording, context) {
   const {check, work} = context;
-  for (const file of refusedFiles(recording)) {
+  const cases = refusedFiles(recording).map((file) => Object.assign(file, {give: async () => {
     const where = path.join(work, file.name);
     fs.writeFileSync(where, file.bytes || file.text);
-    const runs = await page.evaluate('pinwheelRecord.runs');
     await (await page.$('#recording-file')).uploadFile(where);
+  }}));
+  cases.push({name: 'two files dropped', says: 'drop one recording at a time', give: () => drop(page, [
+    {name: 'one.rec', bytes: Buffer.from(recording, 'latin1')}, {name: 'two.rec', bytes: Buffer.from(recording, 'latin1')}])});
+  for (const file of cases) {
+    const runs = await page.evaluate('pinwheelRecord.runs');
+    await page.evaluate('PinwheelPage.recordings.notice("")');
+    await file.give();
     await waitFor(page, '!document.getElementById("notice").hidden', 5000, 'the refusal').catch(() => null);
     await sleep(500);
     const said = await page.$eval('#notice', (element) => element.textContent);
     const still = await page.evaluate('[pinwheelRecord.runs, !document.getElementById("ended").hidden]');
-    check(said.startsWith(file.says) && !said.includes('\n') && still[0] === runs && still[1],
+    check(said.startsWith('Not watched: ' + file.says) && !said.includes('\n') && still[0] === runs && still[1],
           file.name + ' is refused with one line, and nothing runs: ' + JSON.stringify(said));
   }
 }
@@ -166,7 +176,7 @@ async function recordings(browser, serverUrl, context) {
   await click(page, 'play-again');
   await waitFor(page, 'pinwheelRecord.runs === ' + (runs + 1), 10000, 'the next game');
   await sleep(2000);
-  await drop(page, name, fs.readFileSync(file));
+  await drop(page, [{name, bytes: fs.readFileSync(file)}]);
   await waitFor(page, 'pinwheelRecord.runs === ' + (runs + 2), 10000, 'the replay').catch(() => null);
   const watching = await page.evaluate('[pinwheelRecord.runs, document.getElementById("hint").textContent]');
   check(watching[0] === runs + 2 && watching[1] === 'Watching a recording. Esc stops it.',

@@ -20,6 +20,7 @@
 #include "platform/key_codes.h"
 #include "platform/key_queue.h"
 #include "platform/platform.h"
+#include "platform/run_recording.h"
 #include "platform/utf8.h"
 #include "platform/web/web_keys.h"
 #include "platform/web/web_page.h"
@@ -104,11 +105,13 @@ struct Platform::State {
         }
     }
     // Nothing can happen until a key: the program waits for one, has taken none it has not
-    // read, and the picture and the sound are settled.
+    // read, and the picture and the sound are settled. (A replay's keys come from its
+    // recording, at their moments: it never rests.)
     bool mayRest() const {
         const Nanoseconds time = now();
+        const bool replaying = recording != nullptr && recording->player != nullptr;
         return wait != ProgramWait::Nothing && !released && !keyHandedOver && keys.empty() &&
-               time - lastPresent >= settledAfter && time >= soundEnd;
+               !replaying && time - lastPresent >= settledAfter && time >= soundEnd;
     }
     // Sleeps until a key arrives (or for the longest rest); the machine's clock, left behind
     // meanwhile, moves up to real time as it goes on.
