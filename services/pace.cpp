@@ -73,9 +73,12 @@ Nanoseconds Machine::comparisonMoment() {
     return inRealTime() ? std::min(hostTime(), emulatedTime_) : emulatedTime_;
 }
 
+// While the program waits for a key (or a line) a stall has nothing to cut short, and the
+// platform may rest until a key comes (the web page does): the clock moves up to real time.
 void Machine::keepUpWithHost(Nanoseconds lag) {
     const Nanoseconds growth = lag - lastLag_;
-    if (growth > catchUpLimit && growth <= longestStallTakenUp) {
+    const bool running = toldWait_ == ProgramWait::Nothing;
+    if (running && growth > catchUpLimit && growth <= longestStallTakenUp) {
         hostOffset_ += growth;
         lag -= growth;
     }
