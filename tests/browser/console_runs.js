@@ -164,6 +164,36 @@ async function standFor(page, ms, stand, goOn, what, check) {
   return {atPause, after, stoodMs};
 }
 
+// The page losing the focus while it is shown stops the machine unless the address says
+// ?no-pause; hidden, it stands whatever the address says. Looked at during "Please wait...", a
+// program running.
+async function focusPauses(browser, url, context) {
+  const {check} = context;
+  for (const [address, blurPauses] of [[url, true], [url + '&no-pause', false]]) {
+    const page = await startedPage(browser, address);
+    const pauses = () => page.evaluate('pinwheelRecord.pauses.map((p) => p.cause + (p.endPageMs === null ? "" : " ended"))');
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+    await sleep(200);
+    const blurred = await pauses();
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
+    await sleep(200);
+    const focused = await pauses();
+    const other = await browser.newPage();
+    await sleep(300);
+    const hidden = await pauses();
+    await other.close();
+    await page.bringToFront();
+    await sleep(300);
+    const shown = await pauses();
+    const wanted = blurPauses ? [['away'], ['away ended'], ['away ended', 'away'], ['away ended', 'away ended']]
+                              : [[], [], ['away'], ['away ended']];
+    check(JSON.stringify([blurred, focused, hidden, shown]) === JSON.stringify(wanted),
+          (blurPauses ? 'the focus lost stops the machine' : 'with ?no-pause the focus lost stops nothing') +
+              ', and a hidden page stands until it is shown: ' + JSON.stringify([blurred, focused, hidden, shown]));
+    await page.close();
+  }
+}
+
 // The pause in a level-0 turn: the page hidden behind another tab for 10 s, then the Pause key
 // for 10 s, ended by a key that the program does not get; the tones of a turn held back by a
 // pause that comes as they are scheduled; and the turn runs its remaining time.
@@ -203,6 +233,9 @@ async function pauses(browser, url, context) {
     check(shown.overlay && shown.text === 'Paused' && shown.hint === 'Paused. Any key goes on.',
           'the Pause key shows "Paused" over the picture, and the hint says how to go on (' + JSON.stringify(shown) + ')');
     await page.screenshot({path: path.join(outDir, 'paused.png')});
+    await press(page, {key: 'Shift', code: 'ShiftLeft', keyCode: 16, modifiers: 8});
+    await sleep(200);
+    check(await page.evaluate('pinwheelRecord.pauses.at(-1).endPageMs === null'), 'Shift alone does not end the pause');
     await press(page, keys.Right);
   }, 'the Pause key for 10 s', check);
   stoodInAll += paused.stoodMs;
@@ -402,4 +435,4 @@ async function gamepadGame(browser, url, context) {
   await page.close();
 }
 
-module.exports = {sharedKeyboard, pauses, gamepadGame, moreKeys, startedPage, keysAtOnce};
+module.exports = {sharedKeyboard, focusPauses, pauses, gamepadGame, moreKeys, startedPage, keysAtOnce};

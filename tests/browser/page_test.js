@@ -32,7 +32,7 @@ const {launch, devices, newPage, serve, press, keys, waitFor, sleep} = require('
 const frames = require('./runner_frames.js');
 const {phoneGame, tabletGame, otherLayouts} = require('./touch_runs.js');
 const {offline} = require('./offline_runs.js');
-const {sharedKeyboard, pauses, gamepadGame} = require('./console_runs.js');
+const {sharedKeyboard, focusPauses, pauses, gamepadGame} = require('./console_runs.js');
 const {recordings} = require('./recording_runs.js');
 
 const [pageDir, runner, dataDir, outDir, toneCheck] =
@@ -292,7 +292,10 @@ async function main() {
       await page.close();
     }
     if (parts.includes('keyboard')) await sharedKeyboard(browser, url, context);
-    if (parts.includes('pause')) await pauses(browser, url, context);
+    if (parts.includes('pause')) {
+      await focusPauses(browser, url, context);
+      await pauses(browser, url, context);
+    }
     if (parts.includes('gamepad')) await gamepadGame(browser, url, context);
     if (parts.includes('recordings')) await recordings(browser, server.url, context);
     if (parts.includes('phone')) await phoneGame(browser, url, context);

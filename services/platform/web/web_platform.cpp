@@ -151,8 +151,13 @@ bool takenByPause(Platform::State& state, const web::PageKey& key, bool repeat) 
     if (repeat && key.code == state.swallowedCode) {
         return true;
     }
-    state.swallowedCode.clear();
-    const bool goesOn = !web::isModifierKey(key) && !web::leftToBrowser(key) && !key.meta;
+    if (web::isModifierKey(key)) {
+        return false;
+    }
+    if (!repeat) {
+        state.swallowedCode.clear();
+    }
+    const bool goesOn = !web::leftToBrowser(key) && !key.meta;
     if (goesOn && pinwheel_web_go_on() != 0) {
         state.swallowedCode = key.code;
         return true;
