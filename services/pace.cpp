@@ -50,7 +50,12 @@ void Machine::synchronise() {
             sleepOffLead();
             lastLag_ = 0;
         } else if (tape_.replaying()) {
-            hostOffset_ += std::max<Nanoseconds>(lag, 0);  // its clock moves only as recorded
+            // Its clock moves only as recorded: a lag that running on makes up (a sleep that
+            // ended late) is made up, as in a live run; a longer one is taken up as time that
+            // never passed for it.
+            if (lag > catchUpLimit) {
+                hostOffset_ += lag;
+            }
         } else {
             keepUpWithHost(lag);
         }
@@ -68,9 +73,12 @@ Nanoseconds Machine::comparisonMoment() {
     return inRealTime() ? std::min(hostTime(), emulatedTime_) : emulatedTime_;
 }
 
+// While the program waits for a key (or a line) a stall has nothing to cut short, and the
+// platform may rest until a key comes (the web page does): the clock moves up to real time.
 void Machine::keepUpWithHost(Nanoseconds lag) {
     const Nanoseconds growth = lag - lastLag_;
-    if (growth > catchUpLimit && growth <= longestStallTakenUp) {
+    const bool running = toldWait_ == ProgramWait::Nothing;
+    if (running && growth > catchUpLimit && growth <= longestStallTakenUp) {
         hostOffset_ += growth;
         lag -= growth;
     }

@@ -1,9 +1,15 @@
+#include <fcntl.h>
+
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "allocation_counter.h"
 #include "machine_fixture.h"
+#include "platform/run_recording.h"
+#include "program_entry.h"
+#include "scratch_directory.h"
 
 namespace pinwheel::testing {
 namespace {
@@ -189,6 +195,100 @@ TEST(Pace, ARunIsTheSameForTheSameStartAndKeys) {
     run(first);
     run(second);
     EXPECT_EQ(first, second);
+}
+
+// A stall of the host is taken up as time that never passed while the program runs (so that it
+// cuts short neither the speed calibration nor a turn), but while it waits for a key the clock
+// moves up to real time: there is nothing to cut short, and the platform may have rested until
+// a key (as the web page does).
+TEST(Pace, AStallIsTakenUpWhileTheProgramRunsAndNotWhileItWaitsForAKey) {
+    constexpr Nanoseconds stall = 500 * ms;
+    for (const bool waitsForKey : {false, true}) {
+        Platform platform;
+        headless::stallAt(platform, 300 * ms, stall);
+        Machine machine(platform);
+        while (platform.now() < 1'500 * ms) {
+            if (waitsForKey) {
+                machine.pollKey();
+            } else {
+                machine.nextRandom();
+            }
+        }
+        const Nanoseconds behind = platform.now() - machine.emulatedTime();
+        EXPECT_NEAR(static_cast<double>(behind), static_cast<double>(waitsForKey ? 0 : stall),
+                    static_cast<double>(paceLead))
+            << (waitsForKey ? "waiting for a key" : "running");
+    }
+}
+
+// A program that polls the keyboard for two seconds of the emulated clock, as a key wait does.
+constexpr Nanoseconds pollingLength = 2'000 * ms;
+
+Nanoseconds pollForTwoSeconds(Platform& platform) {
+    Machine machine(platform, "game");
+    runProgram(machine, [&] {
+        while (machine.emulatedTime() < pollingLength) {
+            machine.pollKey();
+        }
+    });
+    return platform.now();
+}
+
+// The polling program's run with keys at a few moments, recorded: its recording, and when the
+// run ended on the platform's clock.
+std::pair<recording::Recording, Nanoseconds> recordedPolling() {
+    const std::string path = "polling.rec";
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    Nanoseconds end = 0;
+    {
+        recording::RecordingWriter writer(descriptor);
+        writer.write(recording::headerLines("test"));
+        recording::RunRecording run{&writer, nullptr};
+        Platform platform({.recording = &run});
+        for (const Nanoseconds at : {300 * ms, 1'200 * ms}) {
+            headless::scriptKey(platform, at, {'k', 0});
+        }
+        end = pollForTwoSeconds(platform);
+    }
+    auto loaded = recording::loadRecording(path, recording::RecordingUse::Replay);
+    EXPECT_TRUE(std::holds_alternative<recording::Recording>(loaded));
+    return {std::get<recording::Recording>(std::move(loaded)), end};
+}
+
+// Watched at its pace, a replay keeps the recorded run's pace on a host whose sleeps end late:
+// it makes up the lag by running on, as a live run does; only a stall is taken up, as time that
+// never passed for it (the replay's clock moves only as recorded).
+TEST(ReplayPace, SleepsThatEndLateAreMadeUpAndOnlyAStallIsTakenUp) {
+    ScratchDirectory scratch;
+    const auto [recorded, recordedEnd] = recordedPolling();
+    struct Case {
+        const char* what;
+        std::vector<headless::Stall> stalls;
+        Nanoseconds extra;  // how much later than the recorded run the replay ends
+    };
+    // Late by more than the pace's comparisons are apart, and less than a stall.
+    std::vector<headless::Stall> lateWakes;
+    for (Nanoseconds at = 100 * ms; at < 1'900 * ms; at += 60 * ms) {
+        lateWakes.push_back({at, 30 * ms});
+    }
+    const std::vector<Case> cases = {
+        {"an undisturbed host", {}, 0},
+        {"30 sleeps each ending 30 ms late", lateWakes, 0},
+        {"a stall of 300 ms", {{700 * ms, 300 * ms}}, 300 * ms},
+    };
+    for (const Case& test : cases) {
+        recording::RecordingPlayer player(recorded, recording::ReplayPace::AsRecorded);
+        recording::RunRecording run{nullptr, &player};
+        Platform platform({.recording = &run});
+        for (const headless::Stall& stall : test.stalls) {
+            headless::stallAt(platform, stall.at, stall.length);
+        }
+        const Nanoseconds end = pollForTwoSeconds(platform);
+        EXPECT_TRUE(player.disagreements().empty()) << test.what;
+        EXPECT_NEAR(static_cast<double>(end - recordedEnd), static_cast<double>(test.extra),
+                    static_cast<double>(paceLead))
+            << test.what;
+    }
 }
 
 }  // namespace

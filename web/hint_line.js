@@ -15,6 +15,8 @@ PinwheelPage.hint = (() => {
              'Otherwise any key ends the game.',
       name: 'Type your name and press Enter.',
       last: 'Press any key to end the game.',
+      watching: 'Watching a recording. Esc stops it.',
+      paused: 'Paused. Any key goes on.',
     },
     touch: {
       start: 'Please wait: the game measures the speed of this machine, then the logo comes.',
@@ -25,14 +27,18 @@ PinwheelPage.hint = (() => {
              'Otherwise a tap on the picture ends the game.',
       name: 'Type your name, then Done.',
       last: 'Tap the picture to end the game.',
+      watching: 'Watching a recording. Quit stops it.',
+      paused: 'Paused. Tap the picture to go on.',
     },
   };
 
   // What the program waits for, from what the platform says and what the page has seen: the
-  // game measures its speed before the logo program runs; the logo program runs; the game runs
-  // its turns (it waits for nothing); it shows the table (waits for a key before any line, for
-  // a line, then for its last key).
+  // machine stands; a recording is watched; the game measures its speed before the logo program
+  // runs; the logo program runs; the game runs its turns (it waits for nothing); it shows the
+  // table (waits for a key before any line, for a line, then for its last key).
   function moment(state) {
+    if (state.paused) return 'paused';
+    if (state.watching) return 'watching';
     if (!state.preludeSeen) return 'start';
     if (state.program === 'prelude') return 'prelude';
     if (state.wait === 'line') return 'name';
@@ -41,6 +47,10 @@ PinwheelPage.hint = (() => {
   }
 
   function text(state) {
+    if (state.ended && state.watching) {
+      return state.disagreement ? 'The replay went another way than its recording (' + state.disagreement + ').'
+                                : 'The recording has ended.';
+    }
     if (state.ended) {
       return state.status === 0 ? 'The game has ended.'
                                 : 'The game stopped with an error (status ' + state.status + ').';

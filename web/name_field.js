@@ -15,10 +15,6 @@ PinwheelPage.nameField = (() => {
   // (characters it cannot show never reached it, so no Backspace takes them back).
   let sent = [];
 
-  function typeText(text) {
-    return window.Module && Module.ccall ? Module.ccall('pinwheel_web_type_text', 'number', ['string'], [text]) : 0;
-  }
-
   function handOn() {
     const now = Array.from(field.value);
     let same = 0;
@@ -27,7 +23,9 @@ PinwheelPage.nameField = (() => {
       if (gone.taken) PinwheelPage.controls.press(backspace, 0);
     }
     sent = sent.slice(0, same);
-    for (const character of now.slice(same)) sent.push({character, taken: typeText(character) === 1});
+    for (const character of now.slice(same)) {
+      sent.push({character, taken: PinwheelPage.program.typeText(character) === 1});
+    }
   }
 
   function clear() {

@@ -1,7 +1,8 @@
 // The page around the program: it lays out the picture, the hint line and (on a touch screen)
 // the controls, words the hint after what the program waits for, shows the name field while a
-// line is read, says when the game has ended and offers to play again, switches full screen, and
-// registers the service worker that keeps the page for offline play.
+// line is read, shows "Paused" over the picture while the machine stands, says when the game
+// (or a watched recording) has ended and offers to play again, starts watching a recording,
+// switches full screen, and registers the service worker that keeps the page for offline play.
 
 'use strict';
 window.PinwheelPage = window.PinwheelPage || {};
@@ -14,8 +15,10 @@ window.PinwheelPage = window.PinwheelPage || {};
   // meant for the game's last key does not start the next.
   const endShownMs = 500;
   let endShownAt = 0;
-  const fresh = {program: 'game', wait: 'nothing', linesRead: 0, preludeSeen: false, ended: false, status: 0};
-  const state = Object.assign({touch: false}, fresh);
+  const fresh = {program: 'game', wait: 'nothing', linesRead: 0, preludeSeen: false, ended: false, status: 0,
+                 watching: false, disagreement: ''};
+  // `watchNext`: a recording was given while a run went on, which the page ends to watch it.
+  const state = Object.assign({touch: false, paused: false, watchNext: false}, fresh);
   let settling = 0;
   const element = (id) => document.getElementById(id);
 
@@ -96,10 +99,16 @@ window.PinwheelPage = window.PinwheelPage || {};
     }
   }
 
-  function ended(status) {
+  function ended(detail) {
     clearTimeout(settling);
-    Object.assign(state, fresh, {ended: true, status, preludeSeen: true});
     element('quit-ask').hidden = true;
+    if (state.watchNext) {
+      state.watchNext = false;
+      nextRun(true);
+      return;
+    }
+    Object.assign(state, fresh, {ended: true, status: detail.status, preludeSeen: true,
+                                 watching: detail.watched, disagreement: detail.disagreement});
     element('ended-text').textContent = PinwheelPage.hint.text(state);
     element('ended').hidden = false;
     endShownAt = performance.now();
@@ -107,13 +116,36 @@ window.PinwheelPage = window.PinwheelPage || {};
     element('play-again').focus({preventScroll: true});
   }
 
-  function playAgain() {
-    if (performance.now() - endShownAt < endShownMs) return;
+  // The program is asked for the next run: a game, or the recording the page has checked.
+  function nextRun(watch) {
     element('ended').hidden = true;
-    Object.assign(state, fresh);
+    Object.assign(state, fresh, {watching: watch});
     showHint();
     element('canvas').focus({preventScroll: true});
-    window.dispatchEvent(new Event('pinwheel-play-again'));
+    window.dispatchEvent(new CustomEvent('pinwheel-next-run', {detail: {watch}}));
+  }
+
+  function playAgain() {
+    if (!state.ended || performance.now() - endShownAt < endShownMs) return;
+    PinwheelPage.recordings.notice('');
+    nextRun(false);
+  }
+
+  // A checked recording is watched at once: a run that goes on is ended first, as a closed
+  // window ends it (a game's recording is kept up to there).
+  function watch() {
+    if (state.ended) {
+      nextRun(true);
+      return;
+    }
+    state.watchNext = true;
+    PinwheelPage.program.endRun();
+  }
+
+  function pausedChanged(detail) {
+    state.paused = detail.paused;
+    element('paused').hidden = !detail.paused;
+    showHint();
   }
 
   function toggleFullScreen() {
@@ -133,12 +165,21 @@ window.PinwheelPage = window.PinwheelPage || {};
 
   function setUp() {
     state.touch = touchScreen();
-    PinwheelPage.controls.setUp({state: () => state});
+    const page = {state: () => state, playAgain, watch, layOut};
+    PinwheelPage.controls.setUp(page);
     PinwheelPage.nameField.setUp();
+    PinwheelPage.gamepad.setUp(page);
+    PinwheelPage.recordings.setUp(page);
     window.addEventListener('pinwheel-waits', (event) => waitsChanged(event.detail));
-    window.addEventListener('pinwheel-ended', (event) => ended(event.detail.status));
+    window.addEventListener('pinwheel-ended', (event) => ended(event.detail));
+    window.addEventListener('pinwheel-paused', (event) => pausedChanged(event.detail));
     window.addEventListener('pinwheel-full-screen', toggleFullScreen);
     element('play-again').addEventListener('click', playAgain);
+    // A tap or a click on "Paused" goes on, as a key does.
+    element('paused').addEventListener('pointerdown', (event) => {
+      event.preventDefault();
+      window.dispatchEvent(new Event('pinwheel-go-on'));
+    });
     element('full-screen').addEventListener('click', () => {
       toggleFullScreen();
       // Focus back on the screen, so that Space and Enter go to the game, not to the button.

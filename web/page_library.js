@@ -1,21 +1,50 @@
-// The page program's own imports (page_main.cpp): the end of a game, and the wait for the
-// player's Play again. The page (page.js) hears of the end through the window event
-//   pinwheel-ended  {status}
-// and answers with the event pinwheel-play-again.
+// The page program's own imports (page_main.cpp): the end of a run, the wait for the player's
+// next one, and where the live run is recorded. The page (page.js, recordings.js) hears of them
+// through the window events
+//   pinwheel-ended      {status, watched, disagreement}
+//   pinwheel-recording  {path, savedName}
+// and asks for the next run with the event pinwheel-next-run {watch}, which may come before the
+// run has ended (a recording dropped during a game, which the page then ends).
 
 mergeInto(LibraryManager.library, {
-  pinwheel_page_ended__deps: ['$Pinwheel'],
-  pinwheel_page_ended: function(status) {
+  // The run the page asked for (a NextRun of page_main.cpp), until the program waits for it.
+  $PinwheelRuns: {
+    asked: null,
+    wakeUp: null,
+    hand: function() {
+      if (PinwheelRuns.asked === null || !PinwheelRuns.wakeUp) return;
+      var wakeUp = PinwheelRuns.wakeUp, next = PinwheelRuns.asked;
+      PinwheelRuns.wakeUp = null;
+      PinwheelRuns.asked = null;
+      wakeUp(next);
+    },
+  },
+  $PinwheelRuns__postset:
+      'window.addEventListener("pinwheel-next-run", function(event) {' +
+      '  PinwheelRuns.asked = event.detail.watch ? 1 : 0;' +
+      '  PinwheelRuns.hand();' +
+      '});',
+
+  pinwheel_page_ended__deps: ['$Pinwheel', '$PinwheelRuns'],
+  pinwheel_page_ended: function(status, watched, disagreement) {
     Pinwheel.saveFiles();
     Pinwheel.record.ended = true;
     Pinwheel.record.exitStatus = status;
-    window.dispatchEvent(new CustomEvent('pinwheel-ended', {detail: {status: status}}));
+    window.dispatchEvent(new CustomEvent('pinwheel-ended', {detail: {
+      status: status, watched: watched !== 0, disagreement: UTF8ToString(disagreement)}}));
   },
 
-  pinwheel_page_wait_to_play_again: function() {
+  pinwheel_page_wait_for_next_run__deps: ['$PinwheelRuns'],
+  pinwheel_page_wait_for_next_run: function() {
     // Asyncify calls a sleeping import again as it resumes: the work is in the callback only.
     return Asyncify.handleSleep(function(wakeUp) {
-      window.addEventListener('pinwheel-play-again', function() { wakeUp(0); }, {once: true});
+      PinwheelRuns.wakeUp = wakeUp;
+      PinwheelRuns.hand();
     });
+  },
+
+  pinwheel_page_recording: function(path, savedName) {
+    window.dispatchEvent(new CustomEvent('pinwheel-recording', {detail: {
+      path: UTF8ToString(path), savedName: UTF8ToString(savedName)}}));
   },
 });

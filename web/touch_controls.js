@@ -10,9 +10,25 @@ PinwheelPage.controls = (() => {
   // A held arrow repeats as a keyboard's key does: after a pause, then steadily.
   const repeatDelayMs = 400, repeatIntervalMs = 100;
 
-  // A key for the program, as the keyboard's would come; nothing before the program runs.
+  // A key for the program, as the keyboard's would come; nothing before the program runs, and
+  // nothing but going on while the machine is paused.
   function press(character, scanCode) {
-    if (window.Module && Module._pinwheel_web_press_key) Module._pinwheel_web_press_key(character, scanCode);
+    return PinwheelPage.program.press(character, scanCode);
+  }
+
+  // Quit's question: a watched recording is stopped, a game ended.
+  const questions = {
+    game: ['End the game now?', 'End the game', 'Keep playing'],
+    watching: ['Stop watching the recording?', 'Stop watching', 'Keep watching'],
+  };
+
+  function ask(watching) {
+    const [question, yes, no] = questions[watching ? 'watching' : 'game'];
+    document.getElementById('quit-ask-text').textContent = question;
+    document.getElementById('quit-yes').textContent = yes;
+    document.getElementById('quit-no').textContent = no;
+    document.getElementById('quit-ask').hidden = false;
+    document.getElementById('quit-no').focus({preventScroll: true});
   }
 
   function keyOf(button) {
@@ -61,17 +77,14 @@ PinwheelPage.controls = (() => {
         if (character === enter) PinwheelPage.nameField.lineEnded();
       });
     }
-    const ask = document.getElementById('quit-ask');
-    holdable(document.getElementById('quit'), () => {
-      ask.hidden = false;
-      document.getElementById('quit-no').focus({preventScroll: true});
-    });
+    const asked = document.getElementById('quit-ask');
+    holdable(document.getElementById('quit'), () => ask(page.state().watching));
     document.getElementById('quit-yes').addEventListener('click', () => {
-      ask.hidden = true;
+      asked.hidden = true;
       press(escape, 0);
     });
     document.getElementById('quit-no').addEventListener('click', () => {
-      ask.hidden = true;
+      asked.hidden = true;
     });
     const canvas = document.getElementById('canvas');
     canvas.addEventListener('pointerdown', (event) => {

@@ -32,6 +32,8 @@ const {launch, devices, newPage, serve, press, keys, waitFor, sleep} = require('
 const frames = require('./runner_frames.js');
 const {phoneGame, tabletGame, otherLayouts} = require('./touch_runs.js');
 const {offline} = require('./offline_runs.js');
+const {sharedKeyboard, focusPauses, pauses, gamepadGame} = require('./console_runs.js');
+const {recordings} = require('./recording_runs.js');
 
 const [pageDir, runner, dataDir, outDir, toneCheck] =
     process.argv.slice(2).map((arg) => path.resolve(arg));
@@ -278,9 +280,9 @@ async function main() {
   const server = await serve(pageDir);
   const url = server.url + '?clock=' + clock;
   const browser = await launch();
-  const context = {check, runner, dataDir, outDir, work, clock};
+  const context = {check, checkSound, audioTap, runner, dataDir, outDir, work, clock};
   // PARTS=phone,offline (say) runs only those parts, while working on them.
-  const parts = (process.env.PARTS || 'desktop,phone,tablet,layouts,offline').split(',');
+  const parts = (process.env.PARTS || 'desktop,keyboard,pause,gamepad,recordings,phone,tablet,layouts,offline').split(',');
   try {
     if (parts.includes('desktop')) {
       const page = await comparedRun(browser, url, work);
@@ -289,6 +291,13 @@ async function main() {
       check(errors.length === 0, 'the page threw nothing' + (errors.length ? ': ' + errors.join('; ') : ''));
       await page.close();
     }
+    if (parts.includes('keyboard')) await sharedKeyboard(browser, url, context);
+    if (parts.includes('pause')) {
+      await focusPauses(browser, url, context);
+      await pauses(browser, url, context);
+    }
+    if (parts.includes('gamepad')) await gamepadGame(browser, url, context);
+    if (parts.includes('recordings')) await recordings(browser, server.url, context);
     if (parts.includes('phone')) await phoneGame(browser, url, context);
     if (parts.includes('tablet')) await tabletGame(browser, url, context);
     if (parts.includes('layouts')) await otherLayouts(browser, url, context);

@@ -4,7 +4,7 @@
 // the best of the runner's frames around the moment is taken).
 
 'use strict';
-const {execFileSync} = require('child_process');
+const {execFileSync, spawnSync} = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const {PNG} = require('pngjs');
@@ -15,7 +15,7 @@ const frameWidth = 320, frameHeight = 200;
 const searchMarginMs = +(process.env.MARGIN || 120), searchStepMs = 4;
 
 // The platform's clock in the page, in milliseconds.
-const platformNow = 'performance.now() - pinwheelRecord.originMs';
+const platformNow = 'pinwheelPage.clockMs()';
 
 function rgbOfRgba(rgba, width, height) {
   const rgb = Buffer.alloc(width * height * 3);
@@ -70,6 +70,15 @@ function keyName(key) {
   return '"' + String.fromCharCode(key.character) + '"';
 }
 
+// A fresh copy of the data files in WORK/data, for a run of the runner.
+function freshDataFolder(dataDir, work) {
+  const folder = path.join(work, 'data');
+  fs.rmSync(folder, {recursive: true, force: true});
+  fs.mkdirSync(folder, {recursive: true});
+  for (const name of fs.readdirSync(dataDir)) fs.copyFileSync(path.join(dataDir, name), path.join(folder, name));
+  return folder;
+}
+
 // Runs the runner on the keys the page received, dumping its frames around each picture's moment.
 function runnerFrames(runner, dataDir, clock, keyLog, pictures, work) {
   const script = keyLog.map((key) => Math.ceil(key.atMs) + ' ' + keyName(key)).join('\n') + '\n';
@@ -87,11 +96,24 @@ function runnerFrames(runner, dataDir, clock, keyLog, pictures, work) {
     }
   }
   args.push('--until', String(Math.ceil(last) + 1000));
-  const folder = path.join(work, 'data');
-  fs.rmSync(folder, {recursive: true, force: true});
-  fs.mkdirSync(folder, {recursive: true});
-  for (const name of fs.readdirSync(dataDir)) fs.copyFileSync(path.join(dataDir, name), path.join(folder, name));
-  execFileSync(runner, args, {cwd: folder, stdio: 'inherit'});
+  execFileSync(runner, args, {cwd: freshDataFolder(dataDir, work), stdio: 'inherit'});
+}
+
+// The runner's replay of a recording, in a fresh copy of the data files: its exit status and
+// what it said, its report, its last frame (RGB) and the high-score table it left.
+function replayed(runner, dataDir, recordingFile, work) {
+  const folder = freshDataFolder(dataDir, work);
+  const report = path.join(work, 'replay-report.json'), end = path.join(work, 'replay-end.dump');
+  const run = spawnSync(runner, ['game', '--replay', recordingFile, '--report', report, '--dump', 'end:' + end],
+                        {cwd: folder, encoding: 'utf8'});
+  const done = run.status === 0 && fs.existsSync(report) && fs.existsSync(end);
+  return {
+    status: run.status,
+    said: (run.stderr || '').trim(),
+    report: done ? JSON.parse(fs.readFileSync(report, 'utf8')) : null,
+    rgb: done ? frameRgb(end) : null,
+    table: fs.existsSync(path.join(folder, 'hscore.sco')) ? fs.readFileSync(path.join(folder, 'hscore.sco'), 'latin1') : null,
+  };
 }
 
 function eightBit(component) {
@@ -177,4 +199,4 @@ function cellInside(rgb, x, y) {
   return text;
 }
 
-module.exports = {shoot, lastFrame, runnerFrames, comparePicture, cellInside, platformNow};
+module.exports = {shoot, lastFrame, runnerFrames, replayed, comparePicture, cellInside, platformNow, pngOfRgb};

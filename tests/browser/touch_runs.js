@@ -156,13 +156,16 @@ async function phoneGame(browser, url, context) {
   check(field.focused && field.shown, 'the name entry focuses a text field, shown (' + JSON.stringify(field) + ')');
   await page.screenshot({path: path.join(outDir, 'phone-name.png')});
   const keysBeforeName = await keyCount(page);
-  // A phone keyboard inserts text without key events, a word at a time.
+  // A phone keyboard inserts text without key events, a word at a time; a slip taken back
+  // reaches the program as a Backspace.
   await page.keyboard.sendCharacter(typedName.slice(0, 3));
-  await page.keyboard.sendCharacter(typedName.slice(3));
+  await page.keyboard.sendCharacter(typedName.slice(3) + 'z');
+  await page.keyboard.press('Backspace');
   await sleep(300);
   const typed = (await page.evaluate('pinwheelRecord.keys')).slice(keysBeforeName)
                     .map((key) => String.fromCharCode(key.character)).join('');
-  check(typed === typedName, 'text inserted into the field reaches the program as its keys: ' + JSON.stringify(typed));
+  check(typed === typedName + 'z\b', 'text inserted into the field, and taken back, reaches the program as its keys: ' +
+                                         JSON.stringify(typed));
   await page.keyboard.press('Enter');
   await waitFor(page, 'document.getElementById("name-form").hidden', 5000, 'the name field to go').catch(() => null);
   check(await page.evaluate('document.getElementById("name-form").hidden'), 'Enter ends the line and the field goes');

@@ -1,5 +1,6 @@
 #include "platform/web/web_keys.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/cp437.h"
@@ -35,6 +36,10 @@ constexpr std::array<NamedKey, 21> namedKeys = {{
     {"F9", PcKey::F9},          {"F10", PcKey::F10},
     {"F12", PcKey::F12},
 }};
+
+// The `key` values of the modifiers (OS: an older browser's name for Meta).
+constexpr std::array<std::string_view, 6> modifierKeys = {"Shift", "Control",  "Alt",
+                                                          "Meta",  "AltGraph", "OS"};
 
 // The PC scan codes of the letter keys A..Z: the key's place on the board, not its letter.
 constexpr std::array<std::uint8_t, 26> letterScanCodes = {
@@ -156,6 +161,14 @@ bool togglesFullScreen(const PageKey& key) {
 
 bool leftToBrowser(const PageKey& key) {
     return key.key == "F5" || key.key == "F12";
+}
+
+bool isPauseKey(const PageKey& key) {
+    return key.key == "Pause" || key.code == "Pause";
+}
+
+bool isModifierKey(const PageKey& key) {
+    return std::find(modifierKeys.begin(), modifierKeys.end(), key.key) != modifierKeys.end();
 }
 
 }  // namespace pinwheel::web

@@ -31,4 +31,10 @@ bool togglesFullScreen(const PageKey& key);
 // Keys the browser keeps for itself even while the page reads them (reload, developer tools).
 bool leftToBrowser(const PageKey& key);
 
+// The Pause key, the machine's own: it stops the machine and goes on.
+bool isPauseKey(const PageKey& key);
+
+// A modifier (Shift, Ctrl, Alt, AltGr, Meta) going down alone.
+bool isModifierKey(const PageKey& key);
+
 }  // namespace pinwheel::web

@@ -1,8 +1,8 @@
 #pragma once
 
-// The functions of the platform's JavaScript half (web_platform.js) that the web platform calls.
-// Times are milliseconds of the page's clock (performance.now()), but for the record the
-// browser test reads (the key arrivals and presents), which has the platform's own.
+// The functions of the platform's JavaScript half (web_platform.js, web_pause.js) that the web
+// platform calls. Times are milliseconds of the platform's clock, which stands while the machine
+// is paused (pinwheel_web_now_ms).
 
 #include <cstdint>
 
@@ -16,6 +16,8 @@ void pinwheel_web_mount_storage();
 void pinwheel_web_sleep(double milliseconds, int onInput);
 // A key press reached the program's queue at `atMs`: wakes a sleep that waits for one.
 void pinwheel_web_input_arrived(double atMs, int character, int scanCode);
+// Wakes a sleep that waits for input: the run was ended from the page.
+void pinwheel_web_wake();
 // A sleep ended `milliseconds` later than asked, at `atMs` of the platform's clock (the browser
 // was busy elsewhere).
 void pinwheel_web_stalled(double atMs, double milliseconds);
@@ -23,8 +25,18 @@ void pinwheel_web_stalled(double atMs, double milliseconds);
 // (`x`, `y`), `areaWidth` × `areaHeight`, differs from the frame shown before.
 void pinwheel_web_show(const std::uint8_t* pixels, int width, int height, int x, int y,
                        int areaWidth, int areaHeight, double atMs);
-// The platform's clock starts at `originMs` of the page's clock.
-void pinwheel_web_started(double originMs);
+// The platform's clock starts (at 0), and the page's pause follows it; and when the program
+// has ended, stops.
+void pinwheel_web_started();
+void pinwheel_web_stopped();
+// The platform's clock.
+double pinwheel_web_now_ms();
+// Whether the machine is paused; the Pause key (pauses, or goes on); a key that goes on, or
+// nothing when the machine runs: answers whether it was paused (the key is then not the
+// program's).
+int pinwheel_web_paused();
+void pinwheel_web_pause_key();
+int pinwheel_web_go_on();
 void pinwheel_web_tone(double startMs, double endMs, double hz);
 void pinwheel_web_silence(double fromMs);
 void pinwheel_web_toggle_full_screen();

@@ -1,8 +1,9 @@
-// The platform of the web page: the page's clock, sleeps that hand the browser its turn
-// (Asyncify unwinds the program and resumes it from a timer), the page's key events, the canvas,
-// Web Audio tones, and console text to the browser's console. The JavaScript half is
-// web_platform.js. The page's own controls reach the program through the two exported
-// functions at the end, as key presses like the keyboard's.
+// The platform of the web page: the page's clock, which stands while the machine is paused,
+// sleeps that hand the browser its turn (Asyncify unwinds the program and resumes it from a
+// timer), the page's key events, the canvas, Web Audio tones, and console text to the browser's
+// console. The JavaScript half is web_platform.js, with the clock and the pause in
+// web_pause.js. The page's own controls reach the program through the exported functions at the
+// end, as key presses like the keyboard's.
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -19,6 +20,7 @@
 #include "platform/key_codes.h"
 #include "platform/key_queue.h"
 #include "platform/platform.h"
+#include "platform/run_recording.h"
 #include "platform/utf8.h"
 #include "platform/web/web_keys.h"
 #include "platform/web/web_page.h"
@@ -61,7 +63,6 @@ double millisecondsOf(Nanoseconds time) {
 }  // namespace
 
 struct Platform::State {
-    double originMs = emscripten_get_now();
     Nanoseconds startTimeOfDay = 0;
     std::span<const EmbeddedProgram> embeddedPrograms;
     recording::RunRecording* recording = nullptr;
@@ -77,6 +78,8 @@ struct Platform::State {
     bool keyHandedOver = false;
     Nanoseconds lastPresent = 0;
     Nanoseconds soundEnd = 0;
+    // The key that ended a pause: its repeats are not the program's either.
+    std::string swallowedCode;
 
     std::array<std::uint8_t, 768> palette{};
     bool paletteKnown = false;
@@ -89,10 +92,8 @@ struct Platform::State {
     std::string consoleLine;
 
     Nanoseconds now() const {
-        return static_cast<Nanoseconds>((emscripten_get_now() - originMs) *
-                                        nanosecondsPerMillisecond);
+        return static_cast<Nanoseconds>(pinwheel_web_now_ms() * nanosecondsPerMillisecond);
     }
-    double pageMs(Nanoseconds time) const { return originMs + millisecondsOf(time); }
     void sleepFor(double milliseconds, bool onInput) {
         const Nanoseconds deadline =
             now() + static_cast<Nanoseconds>(milliseconds * nanosecondsPerMillisecond);
@@ -104,11 +105,13 @@ struct Platform::State {
         }
     }
     // Nothing can happen until a key: the program waits for one, has taken none it has not
-    // read, and the picture and the sound are settled.
+    // read, and the picture and the sound are settled. (A replay's keys come from its
+    // recording, at their moments: it never rests.)
     bool mayRest() const {
         const Nanoseconds time = now();
+        const bool replaying = recording != nullptr && recording->player != nullptr;
         return wait != ProgramWait::Nothing && !released && !keyHandedOver && keys.empty() &&
-               time - lastPresent >= settledAfter && time >= soundEnd;
+               !replaying && time - lastPresent >= settledAfter && time >= soundEnd;
     }
     // Sleeps until a key arrives (or for the longest rest); the machine's clock, left behind
     // meanwhile, moves up to real time as it goes on.
@@ -135,10 +138,34 @@ namespace {
 // The platform of the program that runs now, for the page's controls.
 Platform::State* activeState = nullptr;
 
-EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void* userData) {
-    if (pinwheel_web_key_is_the_pages() != 0) {
-        return EM_FALSE;  // typed into a field of the page, which hands on what it takes
+// The Pause key stops the machine, or goes on; any other key (but the modifiers alone and the
+// browser's) goes on, and neither reaches the program, nor the key's repeats, nor a field of the
+// page. The full-screen keys act also while it stands.
+bool takenByPause(Platform::State& state, const web::PageKey& key, bool repeat) {
+    if (web::isPauseKey(key)) {
+        if (!repeat) {
+            pinwheel_web_pause_key();
+        }
+        return true;
     }
+    if (repeat && key.code == state.swallowedCode) {
+        return true;
+    }
+    if (web::isModifierKey(key)) {
+        return false;
+    }
+    if (!repeat) {
+        state.swallowedCode.clear();
+    }
+    const bool goesOn = !web::leftToBrowser(key) && !key.meta;
+    if (goesOn && pinwheel_web_go_on() != 0) {
+        state.swallowedCode = key.code;
+        return true;
+    }
+    return false;
+}
+
+EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void* userData) {
     auto& state = *static_cast<Platform::State*>(userData);
     const web::PageKey key{event->key,          event->code,        event->shiftKey != 0,
                            event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0};
@@ -147,6 +174,12 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void* userData) {
             pinwheel_web_toggle_full_screen();
         }
         return EM_TRUE;
+    }
+    if (!state.released && takenByPause(state, key, event->repeat != 0)) {
+        return EM_TRUE;
+    }
+    if (pinwheel_web_key_is_the_pages() != 0) {
+        return EM_FALSE;  // typed into a field of the page, which hands on what it takes
     }
     const std::optional<KeyPress> press = web::keyFromPage(key);
     if (!press || state.released) {
@@ -164,7 +197,7 @@ Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<Sta
         static_cast<Nanoseconds>(pinwheel_web_time_of_day_ms() * nanosecondsPerMillisecond);
     state.embeddedPrograms = options.embeddedPrograms;
     state.recording = options.recording;
-    pinwheel_web_started(state.originMs);
+    pinwheel_web_started();
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &state, EM_TRUE, onKeyDown);
     activeState = &state;
     state.tellWait();
@@ -175,6 +208,7 @@ Platform::~Platform() {
     if (activeState == state_.get()) {
         activeState = nullptr;
     }
+    pinwheel_web_stopped();
 }
 
 Nanoseconds Platform::now() {
@@ -262,11 +296,11 @@ Nanoseconds Platform::refreshInterval() const {
 
 void Platform::scheduleTone(const Tone& tone) {
     state_->soundEnd = std::max(state_->soundEnd, tone.end);
-    pinwheel_web_tone(state_->pageMs(tone.start), state_->pageMs(tone.end), tone.speakerHz);
+    pinwheel_web_tone(millisecondsOf(tone.start), millisecondsOf(tone.end), tone.speakerHz);
 }
 
 void Platform::silenceTones(Nanoseconds from) {
-    pinwheel_web_silence(state_->pageMs(from));
+    pinwheel_web_silence(millisecondsOf(from));
 }
 
 void Platform::writeConsole(std::string_view text, int) {
@@ -332,19 +366,24 @@ void Platform::programWaits(ProgramWait wait) {
 }  // namespace pinwheel
 
 // The page's controls: a key pressed, or text typed into its name field (UTF-8; characters
-// outside code page 437 and control characters are dropped, as from the keyboard). Answers how
-// many characters reached the program.
+// outside code page 437 and control characters are dropped, as from the keyboard), each
+// answering how many keys reached the program: none when it has ended, or when the machine was
+// paused, which they end instead. And the run ended from the page, as by a closed window.
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void pinwheel_web_press_key(int character, int scanCode) {
-    if (pinwheel::activeState != nullptr) {
-        pinwheel::activeState->pressKey(
-            {static_cast<std::uint8_t>(character), static_cast<std::uint8_t>(scanCode)});
+EMSCRIPTEN_KEEPALIVE int pinwheel_web_press_key(int character, int scanCode) {
+    if (pinwheel::activeState == nullptr || pinwheel::activeState->released ||
+        pinwheel_web_go_on() != 0) {
+        return 0;
     }
+    pinwheel::activeState->pressKey(
+        {static_cast<std::uint8_t>(character), static_cast<std::uint8_t>(scanCode)});
+    return 1;
 }
 
 EMSCRIPTEN_KEEPALIVE int pinwheel_web_type_text(const char* utf8) {
-    if (pinwheel::activeState == nullptr || pinwheel::activeState->released) {
+    if (pinwheel::activeState == nullptr || pinwheel::activeState->released ||
+        pinwheel_web_go_on() != 0) {
         return 0;
     }
     const auto* text = reinterpret_cast<const unsigned char*>(utf8);
@@ -359,5 +398,13 @@ EMSCRIPTEN_KEEPALIVE int pinwheel_web_type_text(const char* utf8) {
         }
     }
     return typed;
+}
+
+EMSCRIPTEN_KEEPALIVE void pinwheel_web_end_run() {
+    if (pinwheel::activeState != nullptr) {
+        pinwheel_web_go_on();
+        pinwheel::activeState->runEnded = true;
+        pinwheel_web_wake();
+    }
 }
 }

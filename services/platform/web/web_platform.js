@@ -1,12 +1,14 @@
 // The JavaScript half of the web platform: sleeps that hand the browser its turn (through
 // Asyncify), the canvas, the tones through Web Audio (the speaker's wave on the audio thread),
-// and the high-score file kept in the browser's storage. The C++ side (web_platform.cpp) calls
-// these functions. The page around the canvas (web/) hears from it through window events:
+// and the high-score file kept in the browser's storage; the platform's clock and the pause are
+// web_pause.js's. The C++ side (web_platform.cpp) calls these functions. The page around the
+// canvas (web/) hears from it through window events:
 //   pinwheel-waits        {wait: 'nothing' | 'key' | 'line', program: 'game' | 'prelude'}
 //   pinwheel-full-screen  F11 or Alt+Enter was pressed
+//   pinwheel-paused       {paused, cause: 'key' | 'away' | null}, from web_pause.js
 
 mergeInto(LibraryManager.library, {
-  $Pinwheel__deps: ['$FS', '$IDBFS'],
+  $Pinwheel__deps: ['$FS', '$IDBFS', '$PinwheelPause'],
   $Pinwheel: {
     // The data files are packed into this folder, the programs' current directory.
     dataFolder: '/data',
@@ -27,6 +29,8 @@ mergeInto(LibraryManager.library, {
     // The audio context rests (suspended) once the speaker has been silent this long, so that a
     // silent page neither keeps the audio thread running nor shows the tab as playing.
     restAfterMs: 1000,
+    // A paused machine's speaker rests once the tone cut by the pause has faded out.
+    fadeOutMs: 100,
 
     started: false,
     // The sleeping program: its wake function and whether a key ends its sleep.
@@ -45,13 +49,19 @@ mergeInto(LibraryManager.library, {
     audioOffset: null,
     // Where the last tone scheduled ends, on the page's clock (milliseconds).
     soundEndMs: -Infinity,
+    // The tones sent to the speaker and not yet over: their start, end and frequency as the
+    // platform's clock has them (milliseconds), and where they start on the audio clock (ns).
+    tonesAhead: [],
+    // The tones not yet heard when the machine stood, sounded when it goes on.
+    tonesHeld: [],
     // The names of ProgramWait's values, in order.
     waitNames: ['nothing', 'key', 'line'],
     // What the browser test reads: presents, key arrivals, tones scheduled and those sounded,
-    // the stalls (when and how long the program did not run), the waits told, the program's
-    // end and how many times the game was started.
+    // the stalls (when and how long the program did not run), the waits told, the pauses (on
+    // the platform's clock, and from and to on the page's), the program's end and how many
+    // times the game was started.
     record: {presents: 0, lastPresentMs: 0, firstPictureAt: null, originMs: 0, keys: [],
-             tonesScheduled: 0, tones: 0, stalls: [], waits: [], ended: false,
+             tonesScheduled: 0, tones: 0, stalls: [], waits: [], pauses: [], ended: false,
              exitStatus: null, runs: 0},
 
     init: function() {
@@ -60,6 +70,8 @@ mergeInto(LibraryManager.library, {
       window.pinwheelRecord = Pinwheel.record;
       // For the browser test: the files as the program sees them, the kept folder, the last frame.
       window.pinwheelPage = {
+        // The platform's clock, which stands while the machine is paused (milliseconds).
+        clockMs: function() { return PinwheelPause.nowMs(); },
         read: function(name) {
           return new TextDecoder().decode(FS.readFile(Pinwheel.dataFolder + '/' + name));
         },
@@ -172,6 +184,15 @@ mergeInto(LibraryManager.library, {
       if (sleeper && sleeper.onInput) Pinwheel.afterMessage(sleeper.wake);
     },
 
+    // The machine went on: the sleep that ended while it stood ends now.
+    wakeHeldSleeper: function() {
+      var sleeper = Pinwheel.sleeper;
+      if (sleeper && sleeper.held) {
+        sleeper.held = false;
+        Pinwheel.afterMessage(sleeper.wake);
+      }
+    },
+
     startAudio: function() {
       var Context = window.AudioContext || window.webkitAudioContext;
       if (!Context || !window.AudioWorkletNode) {
@@ -209,16 +230,57 @@ mergeInto(LibraryManager.library, {
       if (!audio.resting && audio.context.state != 'running') audio.context.resume();
     },
 
+    rest: function() {
+      var audio = Pinwheel.audio;
+      if (audio.context.state != 'running') return;
+      audio.resting = true;
+      audio.context.suspend();
+    },
+
     // Lets the context rest once the sound scheduled so far has been over for `restAfterMs`.
     restWhenSilent: function() {
       var audio = Pinwheel.audio;
       clearTimeout(audio.restTimer);
       var endMs = Math.max(Pinwheel.soundEndMs, performance.now());
-      audio.restTimer = setTimeout(function() {
-        if (audio.context.state != 'running') return;
-        audio.resting = true;
-        audio.context.suspend();
-      }, endMs + Pinwheel.restAfterMs - performance.now());
+      audio.restTimer = setTimeout(Pinwheel.rest, endMs + Pinwheel.restAfterMs - performance.now());
+    },
+
+    // The machine stands: the sounding tone fades out at once, the tones not yet heard are
+    // kept for later, and the context rests (its worklet stops) once the fade is over.
+    standSpeaker: function() {
+      var audio = Pinwheel.audio;
+      if (!audio) return;
+      clearTimeout(audio.restTimer);
+      clearTimeout(audio.standTimer);
+      var nowNs = Math.round(audio.context.currentTime * 1e9);
+      Pinwheel.tonesHeld = Pinwheel.tonesHeld.concat(
+          Pinwheel.tonesAhead.filter(function(tone) { return tone.audioStart >= nowNs; }));
+      Pinwheel.tonesAhead = [];
+      Pinwheel.toSpeaker({silence: nowNs});
+      Pinwheel.soundEndMs = Math.min(Pinwheel.soundEndMs, performance.now());
+      audio.resting = true;  // woken by the next tone, as from a rest
+      audio.standTimer = setTimeout(function() {
+        audio.standTimer = 0;
+        if (audio.context.state == 'running') audio.context.suspend();
+      }, Pinwheel.fadeOutMs);
+    },
+
+    // The machine goes on: the clocks are mapped anew (the audio clock stood, and ran on a
+    // little while the cut tone faded), and the tones held back sound in their order and
+    // length, on the platform's clock as it goes on.
+    speakerGoesOn: function() {
+      var audio = Pinwheel.audio;
+      if (!audio) return;
+      if (audio.standTimer) {
+        clearTimeout(audio.standTimer);
+        audio.standTimer = 0;
+        audio.resting = audio.context.state != 'running';
+      }
+      Pinwheel.audioOffset = null;
+      var held = Pinwheel.tonesHeld;
+      Pinwheel.tonesHeld = [];
+      held.forEach(function(tone) { Pinwheel.tone(tone.start, tone.end, tone.hz); });
+      if (held.length === 0 && !audio.resting) Pinwheel.restWhenSilent();
     },
 
     // A tone to come wakes a resting context. Its clock stood still meanwhile, so the tone,
@@ -231,6 +293,7 @@ mergeInto(LibraryManager.library, {
         audio.context.resume().then(function() {
           audio.resting = false;
           audio.waking = false;
+          if (PinwheelPause.paused()) Pinwheel.standSpeaker();  // it stood meanwhile
         });
       }
     },
@@ -265,20 +328,29 @@ mergeInto(LibraryManager.library, {
       }
     },
 
+    // A tone from `startMs` to `endMs` of the platform's clock.
     tone: function(startMs, endMs, hz) {
       if (!Pinwheel.audible() || !(hz > 0)) return;
       Pinwheel.wake();
-      var start = Pinwheel.audioTime(startMs, startMs > Pinwheel.soundEndMs);
-      Pinwheel.toSpeaker({tone: [start, Pinwheel.audioTime(endMs, false), hz]});
-      Pinwheel.soundEndMs = endMs;
+      var startPageMs = PinwheelPause.pageMsOf(startMs), endPageMs = PinwheelPause.pageMsOf(endMs);
+      var start = Pinwheel.audioTime(startPageMs, startPageMs > Pinwheel.soundEndMs);
+      Pinwheel.toSpeaker({tone: [start, Pinwheel.audioTime(endPageMs, false), hz]});
+      var nowMs = PinwheelPause.nowMs();
+      Pinwheel.tonesAhead = Pinwheel.tonesAhead.filter(function(tone) { return tone.end > nowMs; });
+      Pinwheel.tonesAhead.push({start: startMs, end: endMs, hz: hz, audioStart: start});
+      Pinwheel.soundEndMs = endPageMs;
       Pinwheel.restWhenSilent();
       Pinwheel.record.tones++;
     },
 
+    // The sounding tone stops at `fromMs` of the platform's clock; those after it are dropped.
     silence: function(fromMs) {
+      Pinwheel.tonesAhead = Pinwheel.tonesAhead.filter(function(tone) { return tone.start < fromMs; });
+      Pinwheel.tonesHeld = Pinwheel.tonesHeld.filter(function(tone) { return tone.start < fromMs; });
       if (!Pinwheel.audible()) return;
-      Pinwheel.toSpeaker({silence: Pinwheel.audioTime(fromMs, false)});
-      Pinwheel.soundEndMs = Math.min(Pinwheel.soundEndMs, fromMs);
+      var fromPageMs = PinwheelPause.pageMsOf(fromMs);
+      Pinwheel.toSpeaker({silence: Pinwheel.audioTime(fromPageMs, false)});
+      Pinwheel.soundEndMs = Math.min(Pinwheel.soundEndMs, fromPageMs);
     },
 
 
@@ -355,9 +427,13 @@ mergeInto(LibraryManager.library, {
   pinwheel_web_sleep__deps: ['$Pinwheel'],
   pinwheel_web_sleep: function(milliseconds, onInput) {
     return Asyncify.handleSleep(function(wakeUp) {
-      var sleeper = {onInput: onInput, timer: 0, done: false};
+      var sleeper = {onInput: onInput, timer: 0, done: false, held: false};
       sleeper.wake = function() {
         if (sleeper.done) return;
+        if (PinwheelPause.paused()) {
+          sleeper.held = true;  // the machine stands: the sleep ends when it goes on
+          return;
+        }
         sleeper.done = true;
         clearTimeout(sleeper.timer);
         if (Pinwheel.sleeper === sleeper) Pinwheel.sleeper = null;
@@ -383,6 +459,11 @@ mergeInto(LibraryManager.library, {
   pinwheel_web_input_arrived__deps: ['$Pinwheel'],
   pinwheel_web_input_arrived: function(atMs, character, scanCode) {
     Pinwheel.record.keys.push({atMs: atMs, character: character, scanCode: scanCode});
+    Pinwheel.wakeOnInput();
+  },
+
+  pinwheel_web_wake__deps: ['$Pinwheel'],
+  pinwheel_web_wake: function() {
     Pinwheel.wakeOnInput();
   },
 
@@ -415,12 +496,18 @@ mergeInto(LibraryManager.library, {
     if (record.firstPictureAt === null && width == 320) record.firstPictureAt = performance.now();
   },
 
-  pinwheel_web_started__deps: ['$Pinwheel'],
-  pinwheel_web_started: function(originMs) {
-    Pinwheel.record.originMs = originMs;
+  pinwheel_web_started__deps: ['$Pinwheel', '$PinwheelPause'],
+  pinwheel_web_started: function() {
+    PinwheelPause.start();
+    Pinwheel.record.originMs = PinwheelPause.originMs;
     Pinwheel.record.ended = false;
     Pinwheel.record.exitStatus = null;
     Pinwheel.record.runs++;
+  },
+
+  pinwheel_web_stopped__deps: ['$PinwheelPause'],
+  pinwheel_web_stopped: function() {
+    PinwheelPause.stop();
   },
 
   pinwheel_web_tone__deps: ['$Pinwheel'],
@@ -457,9 +544,9 @@ mergeInto(LibraryManager.library, {
     console.log(UTF8ToString(text));
   },
 
-  pinwheel_web_release__deps: ['$Pinwheel'],
+  pinwheel_web_release__deps: ['$Pinwheel', '$PinwheelPause'],
   pinwheel_web_release: function() {
-    Pinwheel.silence(performance.now());
+    Pinwheel.silence(PinwheelPause.nowMs());
     Pinwheel.saveFiles();
   },
 
