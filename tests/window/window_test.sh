@@ -100,7 +100,8 @@ check_window() {
     # must not be read; the last Alt+Return/F11 pair leaves the window as it was.
     xdotool key --delay 60 Up a Return alt+Return KP_Up KP_Enter ctrl+a Home F12 shift+a space \
         BackSpace Tab F1 ctrl+Left Delete F11 Left Right Down alt+a alt+m ctrl+bracketright
-    xdotool type --delay 60 'é'
+    # xdotool reads its text in the locale's encoding, which may be plain ASCII (LANG unset).
+    LC_ALL=C.UTF-8 xdotool type --delay 60 'é'
     xdotool key --delay 60 Escape
 
     wait_for_probe || fail "the probe did not end after Esc"
