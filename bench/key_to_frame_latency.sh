@@ -20,7 +20,7 @@ cd "$work" || exit 1
 game_pid=""
 end_on_exit game_pid
 trap 'end_session; rm -rf "$work"' EXIT
-start_xvfb 291 340
+start_xvfb
 
 cp "$game" "$work/game"
 for mode in software accelerated; do

@@ -43,7 +43,7 @@ show_on_failure game_err "the game's stderr"
 # The board of the first deal, as the headless runner shows it.
 headless_pictures "" game --no-prelude --until 3000 --shot 2900:board.png
 
-start_xvfb 341 390
+start_xvfb
 
 # start NAME VARIABLE=VALUE...: the game in a fresh copy of the data, with those in its
 # environment; its window in `window`.

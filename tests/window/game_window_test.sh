@@ -31,7 +31,7 @@ begin_game_test "game window test" Xvfb xdotool import
 headless_pictures $'20000 "x"\n21000 Space\n' game --keys keys.txt --until 26000 \
     --shot 500:wait.png --shot 19900:logo.png --shot 20900:title.png --shot 25900:board.png
 
-start_xvfb 191 240
+start_xvfb
 
 # shot NAME WINDOW: a screenshot of the screen as shot-NAME.png; the window's place on it in
 # `geometry`.

@@ -32,7 +32,7 @@ end_on_exit watcher_pid
 headless_pictures $'20000 "x"\n21000 Space\n25000 Esc\n' game --keys keys.txt \
     --shot 19900:logo.png --shot 20900:title.png --shot 24900:game.png
 
-start_xvfb 141 190
+start_xvfb
 
 wait_for_window() {
     local wanted=$1 limit=$2 _

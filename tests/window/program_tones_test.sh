@@ -73,7 +73,7 @@ grep -q "480 frames a buffer" "$program_err" || fail "not the 10 ms buffers the 
 
 headless_pictures "" prelude --until 15000 --shot 14900:logo.png
 
-start_xvfb 241 290
+start_xvfb
 
 wait_for_window() {
     local _ window

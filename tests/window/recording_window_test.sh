@@ -33,7 +33,7 @@ begin_game_test "recording window test" Xvfb xdotool import faketime
 # the playfield, below the status line.
 headless_pictures $'500 "x"\n20000 Space\n' game --keys keys.txt --until 25000 \
     --shot 19000:title.png --shot 24000:turn.png
-start_xvfb 341 390
+start_xvfb
 
 # A table every result enters, at rank 1.
 low_table=$'1,"ALPHA",0,0\r\n2,"BRAVO",0,0\r\n3,"CHARLIE",0,0\r\n4,"DELTA",0,0\r\n5,"ECHO",0,0\r\n'

@@ -28,7 +28,7 @@ begin_game_test "shared keyboard window test" Xvfb xdotool import
 
 mkdir expected
 cp "$data"/* expected/
-start_xvfb 291 340
+start_xvfb
 
 # The logo takes about thirteen seconds to draw (its pauses end only at keys that go down while
 # they last); then its key wait, then the title picture.

@@ -31,7 +31,7 @@ end_on_exit probe_pid
 probe_err=probe.err
 show_on_failure probe_err "probe's stderr"
 
-start_xvfb 91 140
+start_xvfb
 
 # Waits up to 10 s for the probe to end and puts its exit status in `status`; fails when it
 # has not ended.

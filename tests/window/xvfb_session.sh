@@ -82,29 +82,23 @@ fail() {
     exit 1
 }
 
-# start_xvfb FIRST LAST: Xvfb on the first display number from FIRST to LAST that nobody uses
-# (each test has a range of its own, so that they can run at once), logging to xvfb.log; sets
-# `display` and exports it as DISPLAY once the server answers.
+# start_xvfb: Xvfb on a display number nobody uses, logging to xvfb.log; sets `display` and
+# exports it as DISPLAY once the server answers. The server takes the number itself (-displayfd),
+# so that tests, and runs of them, starting at once never share one.
 start_xvfb() {
-    local first=$1 last=$2 number _
-    display=""
-    for number in $(seq "$first" "$last"); do
-        if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
-            display=":$number"
-            break
-        fi
-    done
-    [ -n "$display" ] || fail "no free display number"
-    Xvfb "$display" -screen 0 "$xvfb_screen" -nolisten tcp > xvfb.log 2>&1 &
+    local number="" _
+    Xvfb -displayfd 3 -screen 0 "$xvfb_screen" -nolisten tcp 3> xvfb.display > xvfb.log 2>&1 &
     xvfb_pid=$!
-    export DISPLAY=$display
     for _ in $(seq 1 "$xvfb_start_polls"); do
-        if xdotool getdisplaygeometry > /dev/null 2>&1; then
-            break
-        fi
+        number=$(sed -n '1s/^\([0-9][0-9]*\)$/\1/p' xvfb.display)
+        [ -n "$number" ] && break
+        kill -0 "$xvfb_pid" 2> /dev/null || break
         sleep 0.1
     done
-    xdotool getdisplaygeometry > /dev/null 2>&1 || fail "Xvfb did not start on $display"
+    [ -n "$number" ] || fail "Xvfb did not start"
+    display=":$number"
+    export DISPLAY=$display
+    xdotool getdisplaygeometry > /dev/null 2>&1 || fail "Xvfb did not answer on $display"
 }
 
 # wait_for_exit VARIABLE POLLS SECONDS: waits for the process whose id the variable holds to
