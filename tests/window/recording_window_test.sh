@@ -74,17 +74,13 @@ shot() {
 # Through the logo (a key at its end) and the title picture (the space bar, once it shows) to
 # the game's window, whose id it leaves in `back`.
 through_the_logo() {
-    local game_window logo_window _
+    local game_window logo_window
     game_window=$(wait_for_window_other_than "" 20) || fail "the game's window did not appear"
     logo_window=$(wait_for_window_other_than "$game_window" 20) ||
         fail "the logo program's window did not appear"
     sleep 2
     press "$logo_window" x
-    for _ in $(seq 1 120); do
-        sleep 0.5
-        shot title "$logo_window"
-        "$checker" same shot-title.png "$geometry" expected/title.png > /dev/null 2>&1 && break
-    done
+    wait_for_picture "$logo_window" expected/title.png 60
     press "$logo_window" space
     back=$(wait_for_window_other_than "$logo_window" 20) ||
         fail "the game's window did not come back"

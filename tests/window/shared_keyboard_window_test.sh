@@ -10,24 +10,25 @@
 #    the thirteen arrows that come back move the game's cursor from 9,6 to 2,5 (backwards they
 #    would leave it at 4,5).
 #
-# shared_keyboard_window_test.sh GAME CHECKER DATA_DIR WORK_DIR
+# shared_keyboard_window_test.sh GAME HEADLESS CHECKER DATA_DIR WORK_DIR
 # GAME has the logo program `prelude` beside it. Exits 77 (skipped) where Xvfb, xdotool or
 # ImageMagick's import cannot be found.
 
 set -u
 
 game=$1
-checker=$2
-data=$3
-work=$4
+headless=$2
+checker=$3
+data=$4
+work=$5
 title="Pinwheel"
 
 # shellcheck source=xvfb_session.sh
 . "$(dirname "$0")/xvfb_session.sh"
 begin_game_test "shared keyboard window test" Xvfb xdotool import
 
-mkdir expected
-cp "$data"/* expected/
+# The title picture, which stays until the space bar.
+headless_pictures $'500 "x"\n20000 Space\n' game --keys keys.txt --until 20000 --shot 19000:title.png
 start_xvfb
 
 # The logo takes about thirteen seconds to draw (its pauses end only at keys that go down while
@@ -56,7 +57,7 @@ start_game esc-while-waiting
 game_window=$(type_while_calibrating Escape)
 logo_window=$(wait_for_window_other_than "$game_window" 20) ||
     fail "the logo program's window did not appear"
-sleep "$logo_seconds"
+wait_for_picture "$logo_window" expected/title.png $((logo_seconds + 30))
 press "$logo_window" space
 back=$(wait_for_window_other_than "$logo_window" 20) ||
     fail "the game's window did not come back after the title picture's space bar"
@@ -73,7 +74,7 @@ game_window=$(wait_for_window_other_than "" 20) || fail "the game's window did n
 logo_window=$(wait_for_window_other_than "$game_window" 20) ||
     fail "the logo program's window did not appear"
 press "$logo_window" x
-sleep "$logo_seconds"
+wait_for_picture "$logo_window" expected/title.png $((logo_seconds + 30))
 xdotool windowfocus --sync "$logo_window" || fail "cannot focus the logo's window"
 xdotool key --delay 0 space Escape
 wait_for_game 10 || fail "the game did not end: the Esc after the space bar was lost"

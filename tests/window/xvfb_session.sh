@@ -189,6 +189,21 @@ read_geometry() {
     eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
 }
 
+# wait_for_picture WINDOW PICTURE [SECONDS]: waits (30 s unless told) until the window shows
+# PICTURE (a 320 x 200 frame of the headless runner's), as the checker named by `checker` sees
+# it; fails when it does not come. The logo's length is real time: a loaded host stretches it.
+wait_for_picture() {
+    local window=$1 picture=$2 limit=${3:-30} X Y WIDTH HEIGHT _
+    for _ in $(seq 1 $((limit * 2))); do
+        screenshot shot-waited.png
+        read_geometry "$window"
+        "$checker" same shot-waited.png "$X,$Y,$WIDTH,$HEIGHT" "$picture" > /dev/null 2>&1 &&
+            return 0
+        sleep 0.5
+    done
+    fail "the window did not show $picture within $limit s (shot-waited.png)"
+}
+
 visible_windows() {
     xdotool search --onlyvisible --name "^$title\$" 2> /dev/null
 }
