@@ -446,6 +446,7 @@ void Platform::State::keepSettings() {
 // The keys that went down and were not yet taken into the buffer: a program that hands its keys
 // back to the one that started it hands these too.
 void Platform::State::drainKeysInto(KeyBuffer& keys) {
+    sdl::x11CatchUp();
     lastPump = clock.sinceStart() - pumpInterval;  // read the window system's events now
     takeEvents();
     KeyPress key;

@@ -157,6 +157,14 @@ bool x11EventsHeld() {
 #endif
 }
 
+void x11CatchUp() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (watchedDisplay != nullptr && syncDisplay != nullptr && !lost.load()) {
+        syncDisplay(watchedDisplay, False);
+    }
+#endif
+}
+
 bool windowLost() {
 #if defined(SDL_VIDEO_DRIVER_X11)
     return lost.load();

@@ -21,6 +21,11 @@ int x11ConnectionOf(SDL_Window* window);
 // awaited (by OpenGL's own requests too), which the socket then no longer shows.
 bool x11EventsHeld();
 
+// Reads in everything the X server has sent so far (one round trip), so that the keys it took
+// in before now can be pumped: what a program ending leaves unread is then all there to hand
+// back. Nothing where the window is not X11's.
+void x11CatchUp();
+
 // Starts watching the window; the window system's own events then come as SDL_SYSWMEVENT.
 void watchForLoss(SDL_Window* window);
 // The window is gone by this program's own doing (called after SDL destroyed it). A lost one
