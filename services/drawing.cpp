@@ -116,10 +116,11 @@ void Machine::drawBox(Point corner1, Point corner2, std::optional<Colour> colour
     }
     const int sidesTop = std::max(box.top + 1, 0);
     const int sidesBottom = std::min(box.bottom - 1, lastRow);
+    // The sides a pixel at a time: the game's cursor draws four boxes on every pass.
     for (int y = sidesTop; y <= sidesBottom; ++y) {
-        drawn += fillSpan(y, box.left, box.left, index);
+        drawn += setPixel(box.left, y, index) ? 1 : 0;
         if (box.right != box.left) {
-            drawn += fillSpan(y, box.right, box.right, index);
+            drawn += setPixel(box.right, y, index) ? 1 : 0;
         }
     }
     chargeUnits(Operation::DrawBox, drawn);

@@ -305,6 +305,72 @@ TEST(SoftwareScaling, EveryRowAndColumnGetsItsShareAndEvenAreasStayEven) {
     }
 }
 
+// A part of the frame scaled on its own, as the window surface scales what changed, gives the
+// whole frame's scale in every pixel it names, covers every output pixel that shows the part, and
+// leaves every other pixel as it was; at whole multiples, fractional scales, reductions and the
+// text console's width.
+TEST(SoftwareScaling, APartScaledAloneIsTheWholeScaleThereAndNothingElse) {
+    struct Case {
+        int sourceWidth;
+        OutputSize size;
+    };
+    const Case cases[] = {{320, {960, 720}}, {320, {900, 675}}, {320, {533, 400}},
+                          {320, {330, 248}}, {320, {240, 180}}, {640, {960, 720}},
+                          {640, {533, 400}}};
+    constexpr std::uint32_t untouched = 0x12345678u;
+    for (const Case& scaled : cases) {
+        const NoisyFrame frame(scaled.sourceWidth, 200);
+        const ScaledFrame whole =
+            scaleFrame(frame.indices, frame.width, frame.table, scaled.size.width, scaled.size.height);
+        FrameScaler scaler;
+        scaler.configure(frame.width, frame.height, scaled.size.width, scaled.size.height);
+        const int last = frame.width - 1;
+        const FrameScaler::SourceArea parts[] = {{0, 0, 0, 0},      {199, 199, last, last},
+                                                 {37, 69, 81, 112}, {50, 50, 2, 6},
+                                                 {10, 12, 0, last}, {0, 199, 150, 150}};
+        for (const FrameScaler::SourceArea part : parts) {
+            std::vector<std::uint32_t> out(whole.pixels.size(), untouched);
+            const FrameScaler::OutputArea area =
+                scaler.scaleArea(frame.indices, frame.table, reinterpret_cast<std::uint8_t*>(out.data()),
+                                 whole.width * static_cast<int>(sizeof(std::uint32_t)), part);
+            const auto inArea = [&](int x, int y) {
+                return x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+            };
+            // An output pixel shows the part where the taps that made it name a source pixel in it.
+            std::vector<AxisTap> columns(static_cast<std::size_t>(whole.width));
+            std::vector<AxisTap> rows(static_cast<std::size_t>(whole.height));
+            mapAxis(frame.width, columns);
+            mapAxis(frame.height, rows);
+            const auto shows = [](AxisTap tap, int first, int lastShown) {
+                return tap.source <= lastShown && tap.source + (tap.nextWeight != 0) >= first;
+            };
+            const bool reducedAcross = whole.width < frame.width;
+            int wrong = 0;
+            int missing = 0;
+            for (int y = 0; y < whole.height; ++y) {
+                for (int x = 0; x < whole.width; ++x) {
+                    const std::uint32_t got = out[static_cast<std::size_t>(y) * whole.width + x];
+                    wrong += inArea(x, y) ? got != whole.at(x, y) : got != untouched;
+                    const bool needed =
+                        shows(rows[static_cast<std::size_t>(y)], part.firstRow, part.lastRow) &&
+                        (reducedAcross || shows(columns[static_cast<std::size_t>(x)],
+                                                part.firstColumn, part.lastColumn));
+                    missing += needed && !inArea(x, y);
+                }
+            }
+            const std::string where = std::to_string(frame.width) + " wide in " +
+                                      std::to_string(whole.width) + " x " + std::to_string(whole.height) +
+                                      ", rows " + std::to_string(part.firstRow) + "-" +
+                                      std::to_string(part.lastRow) + ", columns " +
+                                      std::to_string(part.firstColumn) + "-" +
+                                      std::to_string(part.lastColumn);
+            EXPECT_EQ(wrong, 0) << where;
+            EXPECT_EQ(missing, 0) << where;
+            EXPECT_GT(area.width * area.height, 0) << where;
+        }
+    }
+}
+
 // White one-pixel lines on black, every third row (or column) from each of three starts, so that
 // every line position is tried and no two lines share an output pixel. Each must keep, in its
 // brightest output pixel, at least half the light of a pixel its width: where the line is

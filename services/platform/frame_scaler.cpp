@@ -239,6 +239,20 @@ void FrameScaler::reduceRow(const std::uint8_t* indices, const PaletteTable& tab
     }
 }
 
+// The taps name their source pixels in order, so the span is found by halving.
+FrameScaler::OutputSpan FrameScaler::shownBy(std::span<const AxisTap> taps, int first,
+                                             int last) {
+    const auto begin = std::partition_point(taps.begin(), taps.end(), [&](AxisTap tap) {
+        return tap.source + (tap.nextWeight != 0 ? 1 : 0) < first;
+    });
+    const auto end =
+        std::partition_point(begin, taps.end(), [&](AxisTap tap) { return tap.source <= last; });
+    if (begin == end) {
+        return {};
+    }
+    return {static_cast<int>(begin - taps.begin()), static_cast<int>(end - taps.begin())};
+}
+
 const std::uint32_t* FrameScaler::scaledRow(int sourceRow, std::span<const std::uint8_t> pixels,
                                             const PaletteTable& table) {
     const std::size_t slot = static_cast<std::size_t>(sourceRow) & 1u;
@@ -249,47 +263,61 @@ const std::uint32_t* FrameScaler::scaledRow(int sourceRow, std::span<const std::
         if (columnRuns_.empty()) {
             reduceRow(indices, table, scaled.data());
         } else {
-            enlarge_(indices, table, columnRuns_, longestRun_, scaled.data());
+            const auto runs = std::span<const ColumnRun>(columnRuns_).subspan(
+                static_cast<std::size_t>(scaledFirstColumn_),
+                static_cast<std::size_t>(scaledColumnCount_));
+            enlarge_(indices + scaledFirstColumn_, table, runs, longestRun_, scaled.data());
         }
         scaledRowSource_[slot] = sourceRow;
     }
-    return scaled.data();
+    return scaled.data() + scaledRowOffset_;
 }
 
 void FrameScaler::scale(std::span<const std::uint8_t> pixels, const PaletteTable& table,
                         std::uint8_t* out, int outPitchBytes) {
-    scaleRows(pixels, table, out, outPitchBytes, 0, sourceHeight_ - 1);
+    scaleArea(pixels, table, out, outPitchBytes, {0, sourceHeight_ - 1, 0, sourceWidth_ - 1});
 }
 
-FrameScaler::OutputRows FrameScaler::scaleRows(std::span<const std::uint8_t> pixels,
+FrameScaler::OutputArea FrameScaler::scaleArea(std::span<const std::uint8_t> pixels,
                                                const PaletteTable& table, std::uint8_t* out,
-                                               int outPitchBytes, int firstRow, int lastRow) {
+                                               int outPitchBytes, SourceArea area) {
     scaledRowSource_ = {-1, -1};  // a new frame
-    const auto width = static_cast<std::size_t>(outputWidth_);
-    const std::size_t rowBytes = width * sizeof(std::uint32_t);
-    OutputRows shown{0, 0};
-    for (std::size_t row = 0; row < rows_.size(); ++row) {
-        const AxisTap tap = rows_[row];
-        const int lastShown = tap.source + (tap.nextWeight != 0 ? 1 : 0);
-        if (lastShown < firstRow || tap.source > lastRow) {
-            continue;
+    OutputSpan columns{0, outputWidth_};
+    scaledFirstColumn_ = 0;
+    scaledColumnCount_ = sourceWidth_;
+    scaledRowOffset_ = 0;
+    if (!columnRuns_.empty()) {
+        // The source columns that give the output columns, from the start of the first one's
+        // run (a run begins where the output column's tap first names its source).
+        columns = shownBy(columns_, area.firstColumn, area.lastColumn);
+        if (columns.end == columns.begin) {
+            return {};
         }
-        if (shown.end == shown.begin) {
-            shown.begin = static_cast<int>(row);
-        }
-        shown.end = static_cast<int>(row) + 1;
-        std::uint8_t* outRow = out + static_cast<std::ptrdiff_t>(row) * outPitchBytes;
+        const AxisTap first = columns_[static_cast<std::size_t>(columns.begin)];
+        const AxisTap last = columns_[static_cast<std::size_t>(columns.end - 1)];
+        scaledFirstColumn_ = first.source;
+        scaledColumnCount_ = last.source + (last.nextWeight != 0 ? 1 : 0) - first.source + 1;
+        const auto runStart = std::partition_point(
+            columns_.begin(), columns_.end(), [&](AxisTap tap) { return tap.source < first.source; });
+        scaledRowOffset_ = static_cast<std::size_t>(columns.begin - (runStart - columns_.begin()));
+    }
+    const OutputSpan rows = shownBy(rows_, area.firstRow, area.lastRow);
+    const auto width = static_cast<std::size_t>(columns.end - columns.begin);
+    for (int row = rows.begin; row < rows.end; ++row) {
+        const AxisTap tap = rows_[static_cast<std::size_t>(row)];
+        auto* outRow = reinterpret_cast<std::uint32_t*>(
+                           out + static_cast<std::ptrdiff_t>(row) * outPitchBytes) +
+                       columns.begin;
         const std::uint32_t* upper = scaledRow(tap.source, pixels, table);
         if (tap.nextWeight == 0) {
-            std::memcpy(outRow, upper, rowBytes);
+            std::memcpy(outRow, upper, width * sizeof(std::uint32_t));
         } else {
-            const std::uint32_t* lower = scaledRow(tap.source + 1, pixels, table);
             // The surface's rows are 32-bit aligned: SDL pads them so.
-            blendRows(upper, lower, tap.nextWeight, reinterpret_cast<std::uint32_t*>(outRow),
+            blendRows(upper, scaledRow(tap.source + 1, pixels, table), tap.nextWeight, outRow,
                       width);
         }
     }
-    return shown;
+    return {columns.begin, rows.begin, columns.end - columns.begin, rows.end - rows.begin};
 }
 
 }  // namespace pinwheel

@@ -85,16 +85,25 @@ class FrameScaler {
     void scale(std::span<const std::uint8_t> pixels, const PaletteTable& table, std::uint8_t* out,
                int outPitchBytes);
 
-    // The output rows a band of source rows shows, [begin, end); a row blended from two source
-    // rows is shown by both.
-    struct OutputRows {
-        int begin = 0;
-        int end = 0;
+    // A part of the frame, in source pixels, first to last of each.
+    struct SourceArea {
+        int firstRow = 0;
+        int lastRow = 0;
+        int firstColumn = 0;
+        int lastColumn = 0;
     };
-    // Scales only the output rows that show source rows `firstRow` to `lastRow`, leaving the
-    // rest of `out` as it was; answers which those are.
-    OutputRows scaleRows(std::span<const std::uint8_t> pixels, const PaletteTable& table,
-                         std::uint8_t* out, int outPitchBytes, int firstRow, int lastRow);
+    // The part of the output that shows it: a pixel blended from two source pixels is shown by
+    // both.
+    struct OutputArea {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    // Scales only the output pixels that show `area`, leaving the rest of `out` as it was;
+    // answers which those are. A frame reduced across is scaled across its whole width.
+    OutputArea scaleArea(std::span<const std::uint8_t> pixels, const PaletteTable& table,
+                         std::uint8_t* out, int outPitchBytes, SourceArea area);
 
   private:
     // Reduced across, each output pixel averages the source pixels it covers by area:
@@ -107,6 +116,14 @@ class FrameScaler {
 
     void enlargeColumns(int outputWidth);
     void reduceColumns(int outputWidth);
+    // The output columns, [begin, end), that show source columns `first` to `last`.
+    struct OutputSpan {
+        int begin = 0;
+        int end = 0;
+    };
+    static OutputSpan shownBy(std::span<const AxisTap> taps, int first, int last);
+    // Source row `sourceRow` scaled across the source columns of the area being scaled (the
+    // scaled* members below).
     const std::uint32_t* scaledRow(int sourceRow, std::span<const std::uint8_t> pixels,
                                    const PaletteTable& table);
     void reduceRow(const std::uint8_t* indices, const PaletteTable& table, std::uint32_t* out);
@@ -125,6 +142,11 @@ class FrameScaler {
     // needs two neighbours, and the rows are worked out top to bottom.
     std::array<std::vector<std::uint32_t>, 2> scaledRows_;
     std::array<int, 2> scaledRowSource_{-1, -1};
+    // The source columns scaled for the area being scaled, and where output column `begin`
+    // lies in a scaled row.
+    int scaledFirstColumn_ = 0;
+    int scaledColumnCount_ = 0;
+    std::size_t scaledRowOffset_ = 0;
 };
 
 }  // namespace pinwheel

@@ -1,6 +1,7 @@
 #include "platform/sdl/surface_presenter.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "platform/sdl/platform_log.h"
@@ -98,28 +99,38 @@ void SurfacePresenter::takeFrame(const Frame& frame) {
         wholeFrameDue_ = true;
         return;
     }
-    const auto width = static_cast<std::size_t>(frame.width);
+    const auto width = static_cast<std::ptrdiff_t>(frame.width);
     for (int row = 0; row < frame.height; ++row) {
-        const std::size_t at = static_cast<std::size_t>(row) * width;
-        const auto from = frame.pixels.begin() + static_cast<std::ptrdiff_t>(at);
-        const auto kept = pixels_.begin() + static_cast<std::ptrdiff_t>(at);
-        if (!std::equal(from, from + static_cast<std::ptrdiff_t>(width), kept)) {
-            std::copy(from, from + static_cast<std::ptrdiff_t>(width), kept);
-            noteChangedRow(row);
+        const auto from = frame.pixels.begin() + row * width;
+        const auto kept = pixels_.begin() + row * width;
+        // A whole row compares as one memcmp; only a changed one is searched for its ends.
+        if (std::equal(from, from + width, kept)) {
+            continue;
         }
+        const auto firstChanged = std::mismatch(from, from + width, kept);
+        const auto lastChanged = std::mismatch(std::make_reverse_iterator(from + width),
+                                               std::make_reverse_iterator(firstChanged.first),
+                                               std::make_reverse_iterator(kept + width));
+        const auto first = static_cast<int>(firstChanged.first - from);
+        const auto last = static_cast<int>(lastChanged.first.base() - from) - 1;
+        std::copy(firstChanged.first, lastChanged.first.base(), firstChanged.second);
+        noteChangedRow(row, first, last);
     }
 }
 
-// Rows close together go into one band (each band is sent on its own); beyond the bands there
-// are room for, the last one grows.
-void SurfacePresenter::noteChangedRow(int row) {
+// Rows close together go into one band (each band is scaled and sent on its own, only across
+// the columns that changed in it); beyond the bands there are room for, the last one grows.
+void SurfacePresenter::noteChangedRow(int row, int firstColumn, int lastColumn) {
     constexpr int joinedGap = 8;
     if (bandCount_ > 0 &&
-        (row - bands_[bandCount_ - 1].last <= joinedGap || bandCount_ == bands_.size())) {
-        bands_[bandCount_ - 1].last = row;
+        (row - bands_[bandCount_ - 1].lastRow <= joinedGap || bandCount_ == bands_.size())) {
+        Band& band = bands_[bandCount_ - 1];
+        band.lastRow = row;
+        band.firstColumn = std::min(band.firstColumn, firstColumn);
+        band.lastColumn = std::max(band.lastColumn, lastColumn);
         return;
     }
-    bands_[bandCount_++] = {row, row};
+    bands_[bandCount_++] = {row, row, firstColumn, lastColumn};
 }
 
 void SurfacePresenter::draw() {
@@ -167,9 +178,9 @@ void SurfacePresenter::draw() {
         drawn[drawnCount++] = {0, 0, shown_.width, shown_.height};
     } else {
         for (std::size_t band = 0; band < bandCount_; ++band) {
-            const FrameScaler::OutputRows rows = scaler_.scaleRows(
-                pixels_, table_, pixels, target->pitch, bands_[band].first, bands_[band].last);
-            drawn[drawnCount++] = {0, rows.begin, shown_.width, rows.end - rows.begin};
+            const FrameScaler::OutputArea area =
+                scaler_.scaleArea(pixels_, table_, pixels, target->pitch, bands_[band]);
+            drawn[drawnCount++] = {area.x, area.y, area.width, area.height};
         }
     }
     if (SDL_MUSTLOCK(target)) {

@@ -39,16 +39,14 @@ class SurfacePresenter {
     void close();
 
   private:
-    // Rows of the frame, first to last, changed since the frame before.
-    struct RowBand {
-        int first = 0;
-        int last = 0;
-    };
+    // A band of the frame's rows changed since the frame before, and the columns, first to last,
+    // its changes lie in.
+    using Band = FrameScaler::SourceArea;
     static constexpr std::size_t bandCapacity = 4;
 
     void adopt(SDL_Surface* surface);
     void takeFrame(const Frame& frame);
-    void noteChangedRow(int row);
+    void noteChangedRow(int row, int firstColumn, int lastColumn);
     void draw();
     void drawOverlay(SDL_Surface* surface);
 
@@ -68,7 +66,7 @@ class SurfacePresenter {
     int frameWidth_ = 0;
     int frameHeight_ = 0;
     bool wholeFrameDue_ = true;  // else only the bands below
-    std::array<RowBand, bandCapacity> bands_{};
+    std::array<Band, bandCapacity> bands_{};
     std::size_t bandCount_ = 0;
 
     PixelLayout layout_;
