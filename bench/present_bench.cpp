@@ -23,7 +23,6 @@
 #include "platform/frame_conversion.h"
 #include "platform/frame_scaler.h"
 #include "platform/platform.h"
-#include "platform/frame_scaler.h"
 #include "scratch_settings.h"
 
 namespace pinwheel {

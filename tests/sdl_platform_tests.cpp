@@ -320,8 +320,8 @@ TEST(SoftwareScaling, APartScaledAloneIsTheWholeScaleThereAndNothingElse) {
     constexpr std::uint32_t untouched = 0x12345678u;
     for (const Case& scaled : cases) {
         const NoisyFrame frame(scaled.sourceWidth, 200);
-        const ScaledFrame whole =
-            scaleFrame(frame.indices, frame.width, frame.table, scaled.size.width, scaled.size.height);
+        const ScaledFrame whole = scaleFrame(frame.indices, frame.width, frame.table,
+                                             scaled.size.width, scaled.size.height);
         FrameScaler scaler;
         scaler.configure(frame.width, frame.height, scaled.size.width, scaled.size.height);
         const int last = frame.width - 1;
@@ -330,11 +330,12 @@ TEST(SoftwareScaling, APartScaledAloneIsTheWholeScaleThereAndNothingElse) {
                                                  {10, 12, 0, last}, {0, 199, 150, 150}};
         for (const FrameScaler::SourceArea part : parts) {
             std::vector<std::uint32_t> out(whole.pixels.size(), untouched);
-            const FrameScaler::OutputArea area =
-                scaler.scaleArea(frame.indices, frame.table, reinterpret_cast<std::uint8_t*>(out.data()),
-                                 whole.width * static_cast<int>(sizeof(std::uint32_t)), part);
+            const FrameScaler::OutputArea area = scaler.scaleArea(
+                frame.indices, frame.table, reinterpret_cast<std::uint8_t*>(out.data()),
+                whole.width * static_cast<int>(sizeof(std::uint32_t)), part);
             const auto inArea = [&](int x, int y) {
-                return x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+                return x >= area.x && x < area.x + area.width && y >= area.y &&
+                       y < area.y + area.height;
             };
             // An output pixel shows the part where the taps that made it name a source pixel in it.
             std::vector<AxisTap> columns(static_cast<std::size_t>(whole.width));
@@ -358,12 +359,11 @@ TEST(SoftwareScaling, APartScaledAloneIsTheWholeScaleThereAndNothingElse) {
                     missing += needed && !inArea(x, y);
                 }
             }
-            const std::string where = std::to_string(frame.width) + " wide in " +
-                                      std::to_string(whole.width) + " x " + std::to_string(whole.height) +
-                                      ", rows " + std::to_string(part.firstRow) + "-" +
-                                      std::to_string(part.lastRow) + ", columns " +
-                                      std::to_string(part.firstColumn) + "-" +
-                                      std::to_string(part.lastColumn);
+            const std::string where =
+                std::to_string(frame.width) + " wide in " + std::to_string(whole.width) + " x " +
+                std::to_string(whole.height) + ", rows " + std::to_string(part.firstRow) + "-" +
+                std::to_string(part.lastRow) + ", columns " + std::to_string(part.firstColumn) +
+                "-" + std::to_string(part.lastColumn);
             EXPECT_EQ(wrong, 0) << where;
             EXPECT_EQ(missing, 0) << where;
             EXPECT_GT(area.width * area.height, 0) << where;

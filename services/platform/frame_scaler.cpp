@@ -240,8 +240,7 @@ void FrameScaler::reduceRow(const std::uint8_t* indices, const PaletteTable& tab
 }
 
 // The taps name their source pixels in order, so the span is found by halving.
-FrameScaler::OutputSpan FrameScaler::shownBy(std::span<const AxisTap> taps, int first,
-                                             int last) {
+FrameScaler::OutputSpan FrameScaler::shownBy(std::span<const AxisTap> taps, int first, int last) {
     const auto begin = std::partition_point(taps.begin(), taps.end(), [&](AxisTap tap) {
         return tap.source + (tap.nextWeight != 0 ? 1 : 0) < first;
     });
@@ -263,9 +262,9 @@ const std::uint32_t* FrameScaler::scaledRow(int sourceRow, std::span<const std::
         if (columnRuns_.empty()) {
             reduceRow(indices, table, scaled.data());
         } else {
-            const auto runs = std::span<const ColumnRun>(columnRuns_).subspan(
-                static_cast<std::size_t>(scaledFirstColumn_),
-                static_cast<std::size_t>(scaledColumnCount_));
+            const auto runs = std::span<const ColumnRun>(columnRuns_)
+                                  .subspan(static_cast<std::size_t>(scaledFirstColumn_),
+                                           static_cast<std::size_t>(scaledColumnCount_));
             enlarge_(indices + scaledFirstColumn_, table, runs, longestRun_, scaled.data());
         }
         scaledRowSource_[slot] = sourceRow;
@@ -297,16 +296,17 @@ FrameScaler::OutputArea FrameScaler::scaleArea(std::span<const std::uint8_t> pix
         const AxisTap last = columns_[static_cast<std::size_t>(columns.end - 1)];
         scaledFirstColumn_ = first.source;
         scaledColumnCount_ = last.source + (last.nextWeight != 0 ? 1 : 0) - first.source + 1;
-        const auto runStart = std::partition_point(
-            columns_.begin(), columns_.end(), [&](AxisTap tap) { return tap.source < first.source; });
+        const auto runStart =
+            std::partition_point(columns_.begin(), columns_.end(),
+                                 [&](AxisTap tap) { return tap.source < first.source; });
         scaledRowOffset_ = static_cast<std::size_t>(columns.begin - (runStart - columns_.begin()));
     }
     const OutputSpan rows = shownBy(rows_, area.firstRow, area.lastRow);
     const auto width = static_cast<std::size_t>(columns.end - columns.begin);
     for (int row = rows.begin; row < rows.end; ++row) {
         const AxisTap tap = rows_[static_cast<std::size_t>(row)];
-        auto* outRow = reinterpret_cast<std::uint32_t*>(
-                           out + static_cast<std::ptrdiff_t>(row) * outPitchBytes) +
+        auto* outRow = reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(row) *
+                                                                  outPitchBytes) +
                        columns.begin;
         const std::uint32_t* upper = scaledRow(tap.source, pixels, table);
         if (tap.nextWeight == 0) {
