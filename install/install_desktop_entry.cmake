@@ -2,11 +2,10 @@
 # Run by `cmake --install`, with PINWHEEL_DESKTOP_TEMPLATE, PINWHEEL_DESKTOP_STAGED,
 # PINWHEEL_BINDIR and PINWHEEL_APPLICATIONS_DIR set.
 
-if(IS_ABSOLUTE "${PINWHEEL_BINDIR}")
-    set(launcher "${PINWHEEL_BINDIR}/pinwheel")
-else()
-    set(launcher "${CMAKE_INSTALL_PREFIX}/${PINWHEEL_BINDIR}/pinwheel")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/install_path.cmake")
+
+pinwheel_full_install_path(launcher_dir "${PINWHEEL_BINDIR}")
+set(launcher "${launcher_dir}/pinwheel")
 # The Exec key doubles a per cent sign (field codes begin with one). A path holding one of the
 # characters reserved there is quoted in double quotes, with a backslash before the four
 # characters that are special inside them; every backslash of the value is then written twice in
@@ -27,9 +26,5 @@ endif()
 string(REPLACE "\\" "\\\\" PINWHEEL_DESKTOP_EXEC "${exec}")
 configure_file("${PINWHEEL_DESKTOP_TEMPLATE}" "${PINWHEEL_DESKTOP_STAGED}" @ONLY)
 
-if(IS_ABSOLUTE "${PINWHEEL_APPLICATIONS_DIR}")
-    set(destination "${PINWHEEL_APPLICATIONS_DIR}")
-else()
-    set(destination "${CMAKE_INSTALL_PREFIX}/${PINWHEEL_APPLICATIONS_DIR}")
-endif()
+pinwheel_full_install_path(destination "${PINWHEEL_APPLICATIONS_DIR}")
 file(INSTALL DESTINATION "${destination}" TYPE FILE FILES "${PINWHEEL_DESKTOP_STAGED}")
