@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/key_text.h"
+#include "platform/sdl/platform_log.h"
 
 extern char** environ;
 
@@ -124,7 +125,9 @@ struct HandBackPipe {
         if (count <= 0) {
             return std::nullopt;
         }
-        return parseHandBack({text.data(), static_cast<std::size_t>(count)});
+        HandBack handBack = parseHandBack({text.data(), static_cast<std::size_t>(count)});
+        platformLog("keys taken back: %s", formatKeys(handBack.keys).c_str());
+        return handBack;
     }
 };
 
@@ -354,6 +357,7 @@ void handBack(ParentHandover& handover, const HandBack& what) {
         return;
     }
     const std::string text = formatHandBack(what);
+    platformLog("keys handed back: %s", formatKeys(what.keys).c_str());
     // One short write into an empty pipe: whole or not at all.
     [[maybe_unused]] const ssize_t written =
         ::write(handover.handBackChannel, text.data(), text.size());
