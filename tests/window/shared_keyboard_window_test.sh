@@ -76,7 +76,12 @@ logo_window=$(wait_for_window_other_than "$game_window" 20) ||
 press "$logo_window" x
 wait_for_picture "$logo_window" expected/title.png $((logo_seconds + 30))
 xdotool windowfocus --sync "$logo_window" || fail "cannot focus the logo's window"
+# Together: both keys wait for the logo program when it next looks (it is stopped while they are
+# sent), however a loaded host spaces out the two presses.
+logo_pid=$(xdotool getwindowpid "$logo_window") || fail "the logo's window names no process"
+kill -STOP "$logo_pid"
 xdotool key --delay 0 space Escape
+kill -CONT "$logo_pid"
 wait_for_game 10 || fail "the game did not end: the Esc after the space bar was lost"
 [ "$status" -eq 0 ] || fail "the game ended with status $status, not 0"
 echo "the game ended by itself ${waited_ms} ms after the two keys, with status 0"
