@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <ctime>
 #include <limits>
 #include <string>
@@ -392,18 +393,24 @@ void Platform::State::waitUntil(Nanoseconds deadline, WakeOn wake) {
 }
 
 // Sleeps until the X server has something for this program, or for `rest`. The events read
-// already, and the requests held, are dealt with first: the socket tells only of what is still
-// to come.
+// already, and the requests held (sent by the look at Xlib's queue), are dealt with first: the
+// socket tells only of what is still to come. Where the wait ran its time, nothing came, and the
+// events count as read; else what came is read at once. (A whole read of the events is a dozen
+// system calls; the look, one.)
 void Platform::State::waitOnConnection(int connection, Nanoseconds rest) {
-    SDL_PumpEvents();
-    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0 &&
-        !sdl::x11EventsHeld()) {
+    const std::optional<bool> held = sdl::x11EventsHeld();
+    if (!held) {
+        SDL_PumpEvents();  // no look at Xlib's queue: a whole read instead
+    }
+    bool arrived = held.value_or(false) ||
+                   SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+    if (!arrived) {
         pollfd socket{connection, POLLIN, 0};
         const timespec timeout{static_cast<time_t>(rest / nanosecondsPerSecond),
                                static_cast<long>(rest % nanosecondsPerSecond)};
-        ::ppoll(&socket, 1, &timeout, nullptr);
+        arrived = ::ppoll(&socket, 1, &timeout, nullptr) != 0;
     }
-    lastPump = clock.sinceStart() - pumpInterval;  // what came is read at once
+    lastPump = clock.sinceStart() - (arrived ? pumpInterval : 0);
 }
 
 // The logo program runs on what this run's settings are; its mute follows the game's.

@@ -148,12 +148,14 @@ bool tellsOfLoss(const SDL_Event& event) {
     return false;
 }
 
-bool x11EventsHeld() {
+std::optional<bool> x11EventsHeld() {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    return watchedDisplay != nullptr && pendingEvents != nullptr &&
-           pendingEvents(watchedDisplay) > 0;
+    if (watchedDisplay == nullptr || pendingEvents == nullptr) {
+        return std::nullopt;
+    }
+    return pendingEvents(watchedDisplay) > 0;
 #else
-    return false;
+    return std::nullopt;
 #endif
 }
 

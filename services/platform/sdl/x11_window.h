@@ -13,13 +13,16 @@
 
 #include <SDL.h>
 
+#include <optional>
+
 namespace pinwheel::sdl {
 
 // The X connection's socket, for waiting until events come; -1 where the window is not X11's.
 int x11ConnectionOf(SDL_Window* window);
 // Whether events have come that are held already, read from the socket while a reply was
-// awaited (by OpenGL's own requests too), which the socket then no longer shows.
-bool x11EventsHeld();
+// awaited (by OpenGL's own requests too), which the socket then no longer shows; the requests
+// held are sent as it looks. No answer where there is no X display to look at.
+std::optional<bool> x11EventsHeld();
 
 // Reads in everything the X server has sent so far (one round trip), so that the keys it took
 // in before now can be pumped: what a program ending leaves unread is then all there to hand
