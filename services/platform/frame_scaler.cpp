@@ -252,8 +252,23 @@ FrameScaler::OutputSpan FrameScaler::shownBy(std::span<const AxisTap> taps, int 
     return {static_cast<int>(begin - taps.begin()), static_cast<int>(end - taps.begin())};
 }
 
+// A frame reduced across is scaled across its whole width; enlarged, from the start of the run
+// of the first output column's source (a run begins where a tap first names its source).
+FrameScaler::ScaledColumns FrameScaler::scaledColumnsFor(OutputSpan columns) const {
+    if (columnRuns_.empty()) {
+        return {0, sourceWidth_, 0};
+    }
+    const AxisTap first = columns_[static_cast<std::size_t>(columns.begin)];
+    const AxisTap last = columns_[static_cast<std::size_t>(columns.end - 1)];
+    const auto runStart = std::partition_point(
+        columns_.begin(), columns_.end(), [&](AxisTap tap) { return tap.source < first.source; });
+    return {first.source, last.source + (last.nextWeight != 0 ? 1 : 0) - first.source + 1,
+            static_cast<std::size_t>(columns.begin - (runStart - columns_.begin()))};
+}
+
 const std::uint32_t* FrameScaler::scaledRow(int sourceRow, std::span<const std::uint8_t> pixels,
-                                            const PaletteTable& table) {
+                                            const PaletteTable& table,
+                                            const ScaledColumns& columns) {
     const std::size_t slot = static_cast<std::size_t>(sourceRow) & 1u;
     std::vector<std::uint32_t>& scaled = scaledRows_[slot];
     if (scaledRowSource_[slot] != sourceRow) {
@@ -263,13 +278,13 @@ const std::uint32_t* FrameScaler::scaledRow(int sourceRow, std::span<const std::
             reduceRow(indices, table, scaled.data());
         } else {
             const auto runs = std::span<const ColumnRun>(columnRuns_)
-                                  .subspan(static_cast<std::size_t>(scaledFirstColumn_),
-                                           static_cast<std::size_t>(scaledColumnCount_));
-            enlarge_(indices + scaledFirstColumn_, table, runs, longestRun_, scaled.data());
+                                  .subspan(static_cast<std::size_t>(columns.first),
+                                           static_cast<std::size_t>(columns.count));
+            enlarge_(indices + columns.first, table, runs, longestRun_, scaled.data());
         }
         scaledRowSource_[slot] = sourceRow;
     }
-    return scaled.data() + scaledRowOffset_;
+    return scaled.data() + columns.offset;
 }
 
 void FrameScaler::scale(std::span<const std::uint8_t> pixels, const PaletteTable& table,
@@ -281,40 +296,27 @@ FrameScaler::OutputArea FrameScaler::scaleArea(std::span<const std::uint8_t> pix
                                                const PaletteTable& table, std::uint8_t* out,
                                                int outPitchBytes, SourceArea area) {
     scaledRowSource_ = {-1, -1};  // a new frame
-    OutputSpan columns{0, outputWidth_};
-    scaledFirstColumn_ = 0;
-    scaledColumnCount_ = sourceWidth_;
-    scaledRowOffset_ = 0;
-    if (!columnRuns_.empty()) {
-        // The source columns that give the output columns, from the start of the first one's
-        // run (a run begins where the output column's tap first names its source).
-        columns = shownBy(columns_, area.firstColumn, area.lastColumn);
-        if (columns.end == columns.begin) {
-            return {};
-        }
-        const AxisTap first = columns_[static_cast<std::size_t>(columns.begin)];
-        const AxisTap last = columns_[static_cast<std::size_t>(columns.end - 1)];
-        scaledFirstColumn_ = first.source;
-        scaledColumnCount_ = last.source + (last.nextWeight != 0 ? 1 : 0) - first.source + 1;
-        const auto runStart =
-            std::partition_point(columns_.begin(), columns_.end(),
-                                 [&](AxisTap tap) { return tap.source < first.source; });
-        scaledRowOffset_ = static_cast<std::size_t>(columns.begin - (runStart - columns_.begin()));
-    }
+    const OutputSpan columns = columnRuns_.empty()
+                                   ? OutputSpan{0, outputWidth_}
+                                   : shownBy(columns_, area.firstColumn, area.lastColumn);
     const OutputSpan rows = shownBy(rows_, area.firstRow, area.lastRow);
+    if (columns.end == columns.begin || rows.end == rows.begin) {
+        return {};
+    }
+    const ScaledColumns scaledColumns = scaledColumnsFor(columns);
     const auto width = static_cast<std::size_t>(columns.end - columns.begin);
     for (int row = rows.begin; row < rows.end; ++row) {
         const AxisTap tap = rows_[static_cast<std::size_t>(row)];
         auto* outRow = reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(row) *
                                                                   outPitchBytes) +
                        columns.begin;
-        const std::uint32_t* upper = scaledRow(tap.source, pixels, table);
+        const std::uint32_t* upper = scaledRow(tap.source, pixels, table, scaledColumns);
         if (tap.nextWeight == 0) {
             std::memcpy(outRow, upper, width * sizeof(std::uint32_t));
         } else {
             // The surface's rows are 32-bit aligned: SDL pads them so.
-            blendRows(upper, scaledRow(tap.source + 1, pixels, table), tap.nextWeight, outRow,
-                      width);
+            blendRows(upper, scaledRow(tap.source + 1, pixels, table, scaledColumns),
+                      tap.nextWeight, outRow, width);
         }
     }
     return {columns.begin, rows.begin, columns.end - columns.begin, rows.end - rows.begin};

@@ -122,10 +122,17 @@ class FrameScaler {
         int end = 0;
     };
     static OutputSpan shownBy(std::span<const AxisTap> taps, int first, int last);
-    // Source row `sourceRow` scaled across the source columns of the area being scaled (the
-    // scaled* members below).
+    // The source columns scaled across for some output columns, and where the first of those
+    // lies in a row so scaled.
+    struct ScaledColumns {
+        int first = 0;
+        int count = 0;
+        std::size_t offset = 0;
+    };
+    ScaledColumns scaledColumnsFor(OutputSpan columns) const;
+    // Source row `sourceRow` scaled across `columns`.
     const std::uint32_t* scaledRow(int sourceRow, std::span<const std::uint8_t> pixels,
-                                   const PaletteTable& table);
+                                   const PaletteTable& table, const ScaledColumns& columns);
     void reduceRow(const std::uint8_t* indices, const PaletteTable& table, std::uint32_t* out);
 
     int sourceWidth_ = 0;
@@ -142,11 +149,6 @@ class FrameScaler {
     // needs two neighbours, and the rows are worked out top to bottom.
     std::array<std::vector<std::uint32_t>, 2> scaledRows_;
     std::array<int, 2> scaledRowSource_{-1, -1};
-    // The source columns scaled for the area being scaled, and where output column `begin`
-    // lies in a scaled row.
-    int scaledFirstColumn_ = 0;
-    int scaledColumnCount_ = 0;
-    std::size_t scaledRowOffset_ = 0;
 };
 
 }  // namespace pinwheel

@@ -18,9 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "platform/cp437.h"
