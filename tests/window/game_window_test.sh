@@ -113,7 +113,7 @@ play() {
         fail "the window does not show \"Please wait...\""
     grep -q "^Please wait\.\.\.$" "game-$mode.out" || fail "the terminal did not get \"Please wait...\""
 
-    logo_window=$(wait_for_window_other_than "$game_window" 20) ||
+    logo_window=$(wait_for_logo_after "$game_window" 20) ||
         fail "the logo program's window did not appear"
     # Eleven pauses of about a second each.
     until_shown 40 "$mode-logo" "$logo_window" same expected/logo.png ||

@@ -125,7 +125,7 @@ game_place=$(geometry_of "$game_window")
 [ "$game_place" = "X=10 Y=20 WIDTH=800 HEIGHT=600 " ] ||
     fail "the game's window did not open where it was asked to: $game_place"
 echo "the game's window: $game_place"
-logo_window=$(wait_for_window_other_than "$game_window" 20) ||
+logo_window=$(wait_for_logo_after "$game_window" 20) ||
     fail "the logo program's window did not take the game's place"
 logo_place=$(geometry_of "$logo_window")
 echo "the logo's window: $logo_place"
@@ -226,7 +226,7 @@ check_game_goes_on crashing "X=100 Y=50 WIDTH=640 HEIGHT=480 " \
 echo "=== the game with a logo program that fails"
 missing_file=card6.spr start_game "$game" failing PINWHEEL_WINDOW_PLACE="10 20 800 600 0"
 game_window=$(wait_for_window_other_than "" 20) || fail "the game's window did not appear"
-logo_window=$(wait_for_window_other_than "$game_window" 20) || fail "the logo's window did not appear"
+logo_window=$(wait_for_logo_after "$game_window" 20) || fail "the logo's window did not appear"
 sleep 12
 xdotool windowfocus --sync "$logo_window" || fail "cannot focus the logo's window"
 xdotool key x

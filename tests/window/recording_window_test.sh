@@ -76,7 +76,7 @@ shot() {
 through_the_logo() {
     local game_window logo_window
     game_window=$(wait_for_window_other_than "" 20) || fail "the game's window did not appear"
-    logo_window=$(wait_for_window_other_than "$game_window" 20) ||
+    logo_window=$(wait_for_logo_after "$game_window" 20) ||
         fail "the logo program's window did not appear"
     sleep 2
     press "$logo_window" x
@@ -222,7 +222,8 @@ watch() {
     game_err=$work/watch-$name.err
     (
         cd "watch-$name" || exit 1
-        ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" PINWHEEL_REPLAY="$work/$esc_recording" \
+        ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" PINWHEEL_PLATFORM_LOG=1 \
+            PINWHEEL_REPLAY="$work/$esc_recording" \
             exec "$game" > "$work/watch-$name.out" 2> "$game_err"
     ) &
     game_pid=$!
@@ -230,7 +231,7 @@ watch() {
 watch whole-run
 started=$(date +%s)
 window=$(wait_for_window_other_than "" 20) || fail "the watched game's window did not appear"
-logo_window=$(wait_for_window_other_than "$window" 20) || fail "the watched logo did not appear"
+logo_window=$(wait_for_logo_after "$window" 20) || fail "the watched logo did not appear"
 press "$logo_window" Right space Return
 back=$(wait_for_window_other_than "$logo_window" 30) || fail "the watched game's window did not come back"
 sleep 1
@@ -245,7 +246,7 @@ cmp -s watch-whole-run/hscore.sco "$data/hscore.sco" || fail "watching a recordi
 echo "watched at the recorded pace: $took s for a run of $recorded_s s; keys did nothing"
 watch stopped
 window=$(wait_for_window_other_than "" 20) || fail "the watched game's window did not appear"
-logo_window=$(wait_for_window_other_than "$window" 20) || fail "the watched logo did not appear"
+logo_window=$(wait_for_logo_after "$window" 20) || fail "the watched logo did not appear"
 sleep 1
 press "$logo_window" Escape
 wait_for_game 5 || fail "Esc did not stop watching"

@@ -55,7 +55,7 @@ wait_for_game() {
 echo "=== Esc during \"Please wait...\""
 start_game esc-while-waiting
 game_window=$(type_while_calibrating Escape)
-logo_window=$(wait_for_window_other_than "$game_window" 20) ||
+logo_window=$(wait_for_logo_after "$game_window" 20) ||
     fail "the logo program's window did not appear"
 wait_for_picture "$logo_window" expected/title.png $((logo_seconds + 30))
 press "$logo_window" space
@@ -71,7 +71,7 @@ echo "the logo's key wait took the Esc; the game played until its own Esc"
 echo "=== Space and Esc together at the title picture"
 start_game space-and-esc
 game_window=$(wait_for_window_other_than "" 20) || fail "the game's window did not appear"
-logo_window=$(wait_for_window_other_than "$game_window" 20) ||
+logo_window=$(wait_for_logo_after "$game_window" 20) ||
     fail "the logo program's window did not appear"
 press "$logo_window" x
 wait_for_picture "$logo_window" expected/title.png $((logo_seconds + 30))
@@ -90,7 +90,7 @@ echo "=== fifteen keys during \"Please wait...\""
 start_game fifteen-keys
 game_window=$(type_while_calibrating x space Right Right Left Left Left Up Up Down \
     Left Left Left Left Left)
-logo_window=$(wait_for_window_other_than "$game_window" 20) ||
+logo_window=$(wait_for_logo_after "$game_window" 20) ||
     fail "the logo program's window did not appear"
 back=$(wait_for_window_other_than "$logo_window" $((logo_seconds + 10))) ||
     fail "the logo program did not end by the keys it was handed"

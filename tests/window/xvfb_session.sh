@@ -222,6 +222,28 @@ wait_for_window_other_than() {
     return 1
 }
 
+# Waits up to $2 seconds for the logo program's window to take the place of the game's window
+# $1; prints it. The game's window is given the focus back whenever it has lost it meanwhile:
+# with no window manager nobody else gives it, and a game whose window lost the focus stands
+# paused before its logo.
+wait_for_logo_after() {
+    local game_window=$1 limit=$2 windows _
+    for _ in $(seq 1 $((limit * 10))); do
+        windows=$(visible_windows)
+        if [ "$(echo "$windows" | grep -c .)" -eq 1 ]; then
+            if [ "$windows" != "$game_window" ]; then
+                echo "$windows"
+                return 0
+            fi
+            if [ "$(xdotool getwindowfocus 2> /dev/null)" != "$game_window" ]; then
+                xdotool windowfocus "$game_window" 2> /dev/null
+            fi
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
 # press WINDOW KEY...: the keys typed into the window, focused first.
 press() {
     local window=$1
