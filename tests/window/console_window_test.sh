@@ -188,9 +188,12 @@ pause_for() {
     echo "  the turn ran $end_tenths tenths of a second more after the pause ($wanted at its pace)"
     [ "$end_tenths" -ge $((wanted * 6 / 10)) ] && [ "$end_tenths" -le $((wanted * 16 / 10 + 10)) ] ||
         fail "the turn did not run its remaining time after the pause: $end_tenths tenths, not $wanted"
-    # A new turn: the cursor where the key pressed during the pause left it (nowhere).
+    # A new turn: the cursor where the key pressed during the pause left it (nowhere), and the
+    # block as the turn's end leaves it (grown, or cleared where the deal held a uniform line).
     sleep 0.5
     shows_board "$way-next-turn" || fail "the cursor moved: the key that ended the pause reached the game"
+    "$checker" ended "board-$way-resumed.txt" "board-$way-next-turn.txt" ||
+        fail "the turn's end did not grow or clear the block"
 }
 
 echo "=== pauses, then the window moved and resized"

@@ -6,7 +6,8 @@
 //   game_screen_check board SHOT.png GEOMETRY DATA_DIR CURSOR_X,CURSOR_Y OUT [EXPECTED.png]
 //       the playfield shows a tile picture or the backdrop in every cell and the cursor's four
 //       outlines, one colour each, around the cursor group at CURSOR_X,CURSOR_Y and nowhere else;
-//       with EXPECTED, the screen outside the playfield and the time bar is as it shows. Writes
+//       with EXPECTED, the screen outside the playfield, the time bar and the status line (whose
+//       score a cleared row changes) is as it shows. Writes
 //       the board read (ten rows of ten cells, 0 empty or the tile kind), the time bar's full
 //       rows and the outline colours to OUT
 //   game_screen_check paused SHOT.png GEOMETRY "Paused" shows over the picture, as the platform
@@ -63,6 +64,10 @@ constexpr int timeBarRight = 6;
 constexpr int timeBarTop = 2;
 constexpr int timeBarBottom = 100;
 constexpr int timeBarFullColour = 114;
+// The status line's score, heart and level: text row 2 from column 31 to the right edge.
+constexpr int glyphPixels = 8;
+constexpr int statusLeft = 30 * glyphPixels;
+constexpr int statusTop = 1 * glyphPixels;
 // The dealt block's corner cells.
 constexpr int dealRight = 6;
 constexpr int dealTop = 6;
@@ -299,11 +304,12 @@ int outsideMismatches(const Picture& seen, const Picture& expected) {
     const Rectangle playfield{cellPixels * firstColumn, cellPixels * firstRow,
                               cellPixels * (lastColumn + 1) - 1, cellPixels * (lastRow + 1) - 1};
     const Rectangle timeBar{timeBarLeft, timeBarTop, timeBarRight, timeBarBottom};
+    const Rectangle statusLine{statusLeft, statusTop, screenWidth - 1, statusTop + glyphPixels - 1};
     int differing = 0;
     for (int y = 0; y < screenHeight; ++y) {
         for (int x = 0; x < screenWidth; ++x) {
             if (!playfield.contains(x, y) && !timeBar.contains(x, y) &&
-                !near(seen.at(x, y), expected.at(x, y), tolerance)) {
+                !statusLine.contains(x, y) && !near(seen.at(x, y), expected.at(x, y), tolerance)) {
                 ++differing;
             }
         }

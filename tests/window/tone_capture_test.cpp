@@ -2,8 +2,10 @@
 // played by the machine must come out as square waves of the right pitches and lengths, in
 // order, at a moderate level without offset, starting from silence without a click.
 //
-// The disk driver writes the samples it is given to a file, pacing itself by sleeps, so it runs
-// close to real time but not at it: lengths are checked within a few sound ticks' tolerance.
+// The disk driver writes the samples it is given to a file, pacing itself by a sleep of a
+// buffer's length after each, so it runs slower than real time, the more so on a loaded host:
+// lengths are checked within a few sound ticks' tolerance, and a rest is shorter by what the
+// stream skipped there to meet the clock again (as the platform's log tells).
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +67,28 @@ double frequencyHz(const std::vector<std::int16_t>& samples, std::size_t first, 
     return changes / 2.0 / (static_cast<double>(count) / rateHz);
 }
 
+// The platform's log of the stream's realignments: where each happened, and the samples skipped.
+struct Realignment {
+    long long streamSample = 0;
+    long long skipped = 0;
+};
+
+std::vector<Realignment> readRealignments(const std::string& log) {
+    std::vector<Realignment> found;
+    std::ifstream input(log);
+    std::string line;
+    while (std::getline(input, line)) {
+        Realignment r;
+        if (std::sscanf(line.c_str(),
+                        "platform: audio: realigned with the clock after %lld samples of the "
+                        "stream, %lld skipped",
+                        &r.streamSample, &r.skipped) == 2) {
+            found.push_back(r);
+        }
+    }
+    return found;
+}
+
 int faults = 0;
 
 void expectNear(const char* what, double seen, double wanted, double tolerance) {
@@ -82,7 +106,13 @@ double ticksMs(int soundTicks) {
 
 int main(int argc, char** argv) {
     const std::string file = argc > 1 ? argv[1] : "tone_capture.raw";
+    const std::string log = file + ".log";
     std::remove(file.c_str());
+    setenv("PINWHEEL_PLATFORM_LOG", "1", 1);
+    if (std::freopen(log.c_str(), "w", stderr) == nullptr) {
+        std::printf("cannot write the platform's log to %s\n", log.c_str());
+        return 1;
+    }
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -102,6 +132,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    std::fflush(stderr);
 
     std::ifstream input(file, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(input)),
@@ -124,8 +155,20 @@ int main(int argc, char** argv) {
     expectNear("first stretch, ms", first.milliseconds(), 2 * ticksMs(300), lengthToleranceMs);
     expectNear("its start, Hz", frequencyHz(samples, first.first, window), 440.0, 4.4);
     expectNear("its end, Hz", frequencyHz(samples, first.last + 1 - window, window), 880.0, 8.8);
+    double skippedInRest = 0;
+    for (const Realignment& r : readRealignments(log)) {
+        const auto at = static_cast<std::size_t>(r.streamSample);
+        const bool inSound = std::any_of(runs.begin(), runs.end(), [at](const Run& run) {
+            return at > run.first && at <= run.last;
+        });
+        const bool inRest = at > first.last && at <= second.first;
+        std::printf("the stream skipped %lld samples after %lld%s\n", r.skipped, r.streamSample,
+                    inSound ? ", within a stretch of sound  <-- FAULT" : "");
+        faults += inSound ? 1 : 0;
+        skippedInRest += inRest ? 1e3 * static_cast<double>(r.skipped) / rateHz : 0.0;
+    }
     expectNear("rest, ms", 1e3 * static_cast<double>(second.first - first.last) / rateHz,
-               ticksMs(150), lengthToleranceMs);
+               ticksMs(150) - skippedInRest, lengthToleranceMs);
     expectNear("second stretch, ms", second.milliseconds(), ticksMs(150), lengthToleranceMs);
     expectNear("its pitch, Hz", frequencyHz(samples, second.first + 480, rateHz / 5), 660.0, 6.6);
 

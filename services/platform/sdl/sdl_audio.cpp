@@ -83,6 +83,8 @@ bool ToneSpeaker::open() {
         return false;
     }
     wave_.emplace(obtained.freq);
+    samplesHandedOver_ = 0;
+    realignmentCount_ = 0;
     wave_->setLevel(level());
     const Nanoseconds bufferDuration = nanosecondsPerSecond * obtained.samples / obtained.freq;
     latency_ = std::max(leastLatency, 2 * bufferDuration + 5 * nanosecondsPerMillisecond);
@@ -117,14 +119,29 @@ void ToneSpeaker::silence(Nanoseconds from) {
 
 void ToneSpeaker::close() {
     if (device_ != 0) {
-        SDL_CloseAudioDevice(device_);
+        SDL_CloseAudioDevice(device_);  // the callback has run for the last time
         device_ = 0;
         aligned_ = false;
+        logRealignments();
         platformLog("audio device closed");
     }
     if (subsystemStarted_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystemStarted_ = false;
+    }
+}
+
+void ToneSpeaker::logRealignments() const {
+    const std::size_t kept = std::min(realignmentCount_, realignmentsKept);
+    for (std::size_t i = 0; i < kept; ++i) {
+        platformLog(
+            "audio: realigned with the clock after %lld samples of the stream, %lld "
+            "skipped",
+            static_cast<long long>(realignments_[i].streamSample),
+            static_cast<long long>(realignments_[i].skipped));
+    }
+    if (realignmentCount_ > kept) {
+        platformLog("audio: and %zu realignments more", realignmentCount_ - kept);
     }
 }
 
@@ -172,6 +189,7 @@ void ToneSpeaker::render(std::int16_t* samples, int count) {
     if (paused_) {
         // The stream stands with the clock: it goes on from this sample.
         wave_->renderRest(std::span(samples, static_cast<std::size_t>(count)));
+        samplesHandedOver_ += count;
         return;
     }
     const std::int64_t due = wave_->sampleAt(clock_.elapsed() - latency_);
@@ -183,11 +201,22 @@ void ToneSpeaker::render(std::int16_t* samples, int count) {
             wave_->restsBetween(std::min(nextSample_, due), std::max(nextSample_, due) + count);
     }
     if (realign) {
+        if (aligned_) {
+            noteRealignment(due - nextSample_);
+        }
         nextSample_ = due;
         aligned_ = true;
     }
     wave_->render(nextSample_, std::span(samples, static_cast<std::size_t>(count)));
     nextSample_ += count;
+    samplesHandedOver_ += count;
+}
+
+void ToneSpeaker::noteRealignment(std::int64_t skipped) {
+    if (realignmentCount_ < realignmentsKept) {
+        realignments_[realignmentCount_] = {samplesHandedOver_, skipped};
+    }
+    ++realignmentCount_;
 }
 
 }  // namespace pinwheel::sdl

@@ -9,6 +9,9 @@
 
 #include <SDL.h>
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "platform/sdl/platform_clock.h"
@@ -42,6 +45,17 @@ class ToneSpeaker {
 
     double level() const;
     void applyLevel();
+    void noteRealignment(std::int64_t skipped);
+    void logRealignments() const;
+
+    // Where the stream jumped to meet the clock again. The callback keeps them and the close
+    // logs them, as the callback itself writes nothing: they tell how the device's clock drifts,
+    // and line a capture of the stream up with the schedule.
+    struct Realignment {
+        std::int64_t streamSample = 0;  // the samples handed to the device before the jump
+        std::int64_t skipped = 0;       // of the schedule; negative where it was played again
+    };
+    static constexpr std::size_t realignmentsKept = 32;
 
     const PlatformClock& clock_;
     bool subsystemStarted_ = false;
@@ -53,6 +67,9 @@ class ToneSpeaker {
     std::int64_t leadLimitSamples_ = 0;
     std::int64_t nextSample_ = 0;  // the stream's next sample, on the platform's clock
     bool aligned_ = false;
+    std::int64_t samplesHandedOver_ = 0;
+    std::array<Realignment, realignmentsKept> realignments_{};
+    std::size_t realignmentCount_ = 0;  // all since the device opened; the first ones kept
     int volume_ = 100;
     bool muted_ = false;
     bool paused_ = false;
