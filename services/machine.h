@@ -216,6 +216,7 @@ class Machine {
     }
     // Sleeps off the emulated clock's lead over the host's, waking for a key.
     void sleepOffLead();
+    bool runsOnToPresent(Nanoseconds platformNow) const;
     Nanoseconds comparisonMoment();
     // Lets the emulated clock reach `deadline`, sleeping meanwhile; with WakeOn::DeadlineOrInput
     // it returns at the first key that goes down. Answers whether a key ended it.

@@ -44,9 +44,10 @@ void Machine::synchronise() {
         }
     }
     if (inRealTime()) {
-        presentIfDue(platform_.now());
+        const Nanoseconds platformNow = platform_.now();
+        presentIfDue(platformNow);
         const Nanoseconds lag = hostTime() - emulatedTime_;
-        if (-lag > shortestSleep) {
+        if (-lag > shortestSleep && !runsOnToPresent(platformNow)) {
             sleepOffLead();
             lastLag_ = 0;
         } else if (tape_.replaying()) {
@@ -88,6 +89,15 @@ void Machine::keepUpWithHost(Nanoseconds lag) {
         lag = 0;
     }
     lastLag_ = std::max<Nanoseconds>(lag, 0);
+}
+
+// Whether the lead may grow until the next present rather than be slept off now: a sleep that
+// ended before the present would wake the host once more in the frame. So a program that draws
+// as it runs wakes the host once a frame, and its lead stays under a refresh and a sync
+// interval.
+bool Machine::runsOnToPresent(Nanoseconds platformNow) const {
+    const Nanoseconds due = nextPresentDue(platformNow);
+    return due != std::numeric_limits<Nanoseconds>::max() && hostDeadline(emulatedTime_) < due;
 }
 
 // Sleeps off the emulated clock's lead. A key ends the sleep, so that the program reads it and

@@ -50,6 +50,27 @@ TEST_F(PaceTest, TheVirtualClockFollowsTheEmulatedOneWithinThePacesLead) {
     }
 }
 
+// Drawing as it runs (the cursor's outlines in a turn), a program wakes the host about once a
+// frame: the pace lets the lead grow to the next present rather than sleep off a part of it
+// before, and then sleeps until the present. The lead stays within a refresh and a comparison.
+TEST_F(PaceTest, AProgramThatDrawsAsItRunsSleepsOnceAFrame) {
+    enterGraphicsMode();
+    pollUntil(100 * ms);
+    const std::size_t sleepsBefore = headless::sleepCount(platform);
+    const std::size_t presentsBefore = headless::presentCount(platform);
+    Nanoseconds longestLead = 0;
+    for (int pass = 0; machine.emulatedTime() < 2'100 * ms; ++pass) {
+        machine.plotPoint({10, 10}, pass);
+        machine.pollKey();
+        longestLead = std::max(longestLead, machine.emulatedTime() - platform.now());
+    }
+    const std::size_t presents = headless::presentCount(platform) - presentsBefore;
+    EXPECT_GE(presents,
+              static_cast<std::size_t>(2 * nanosecondsPerSecond / platform.refreshInterval()) - 2);
+    EXPECT_LE(headless::sleepCount(platform) - sleepsBefore, presents + 2);
+    EXPECT_LE(longestLead, platform.refreshInterval() + paceLead / 2 + 2 * ms);
+}
+
 TEST_F(PaceTest, AWriteShowsWithinOneRefreshWithoutACallOfItsOwn) {
     enterGraphicsMode();
     pollUntil(100 * ms);

@@ -32,6 +32,7 @@ struct Platform::State {
     headless::PresentedFrame last;
     bool hasLast = false;
     std::size_t presentCount = 0;
+    std::size_t sleepCount = 0;
 
     std::vector<Nanoseconds> pendingRequests;
     std::vector<headless::PresentedFrame> requested;
@@ -113,6 +114,7 @@ void Platform::sleepUntil(Nanoseconds deadline, WakeOn wake) {
         until = std::min(until, std::max(state.now, *state.runEnd));
     }
     const Nanoseconds woke = std::max(state.now, until);
+    state.sleepCount += woke > state.now ? 1 : 0;
     const auto passed = [&](const headless::Stall& stall) { return stall.at <= woke; };
     Nanoseconds stalled = 0;
     for (const headless::Stall& stall : state.stalls) {
@@ -259,6 +261,10 @@ const PresentedFrame* lastFrame(Platform& platform) {
 
 std::size_t presentCount(Platform& platform) {
     return platform.state().presentCount;
+}
+
+std::size_t sleepCount(Platform& platform) {
+    return platform.state().sleepCount;
 }
 
 void requestFrameAt(Platform& platform, Nanoseconds at) {

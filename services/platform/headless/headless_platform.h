@@ -56,6 +56,8 @@ void keepNoFrames(Platform& platform);
 std::span<const PresentedFrame> presentedFrames(Platform& platform);
 const PresentedFrame* lastFrame(Platform& platform);
 std::size_t presentCount(Platform& platform);
+// The sleeps that moved the clock on: on a real host, each would have woken the program.
+std::size_t sleepCount(Platform& platform);
 
 // The screen as shown at virtual time `at`: the last frame presented at or before it. Requests
 // are answered as the clock passes them; finishRequests() answers the rest with the last frame.
