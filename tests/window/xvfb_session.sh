@@ -84,10 +84,13 @@ fail() {
 
 # start_xvfb: Xvfb on a display number nobody uses, logging to xvfb.log; sets `display` and
 # exports it as DISPLAY once the server answers. The server takes the number itself (-displayfd),
-# so that tests, and runs of them, starting at once never share one.
+# so that tests, and runs of them, starting at once never share one. It does not reset when its
+# last client leaves (-noreset): a program started just after another ended (the next run of a
+# test) could otherwise find it resetting and fail to connect, as a loaded host showed.
 start_xvfb() {
     local number="" _
-    Xvfb -displayfd 3 -screen 0 "$xvfb_screen" -nolisten tcp 3> xvfb.display > xvfb.log 2>&1 &
+    Xvfb -displayfd 3 -noreset -screen 0 "$xvfb_screen" -nolisten tcp 3> xvfb.display \
+        > xvfb.log 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 1 "$xvfb_start_polls"); do
         number=$(sed -n '1s/^\([0-9][0-9]*\)$/\1/p' xvfb.display)
