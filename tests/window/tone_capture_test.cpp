@@ -80,8 +80,8 @@ std::vector<Realignment> readRealignments(const std::string& log) {
     while (std::getline(input, line)) {
         Realignment r;
         if (std::sscanf(line.c_str(),
-                        "platform: audio: realigned with the clock after %lld samples of the "
-                        "stream, %lld skipped",
+                        "platform: audio: realigned with the clock after %lld samples, %lld "
+                        "skipped",
                         &r.streamSample, &r.skipped) == 2) {
             found.push_back(r);
         }

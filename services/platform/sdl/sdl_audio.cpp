@@ -134,11 +134,9 @@ void ToneSpeaker::close() {
 void ToneSpeaker::logRealignments() const {
     const std::size_t kept = std::min(realignmentCount_, realignmentsKept);
     for (std::size_t i = 0; i < kept; ++i) {
-        platformLog(
-            "audio: realigned with the clock after %lld samples of the stream, %lld "
-            "skipped",
-            static_cast<long long>(realignments_[i].streamSample),
-            static_cast<long long>(realignments_[i].skipped));
+        platformLog("audio: realigned with the clock after %lld samples, %lld skipped",
+                    static_cast<long long>(realignments_[i].streamSample),
+                    static_cast<long long>(realignments_[i].skipped));
     }
     if (realignmentCount_ > kept) {
         platformLog("audio: and %zu realignments more", realignmentCount_ - kept);
