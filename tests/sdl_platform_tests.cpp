@@ -330,7 +330,7 @@ TEST(SoftwareScaling, APartScaledAloneIsTheWholeScaleThereAndNothingElse) {
                                                  {10, 12, 0, last}, {0, 199, 150, 150}};
         for (const FrameScaler::SourceArea part : parts) {
             std::vector<std::uint32_t> out(whole.pixels.size(), untouched);
-            const FrameScaler::OutputArea area = scaler.scaleArea(
+            const FrameArea area = scaler.scaleArea(
                 frame.indices, frame.table, reinterpret_cast<std::uint8_t*>(out.data()),
                 whole.width * static_cast<int>(sizeof(std::uint32_t)), part);
             const auto inArea = [&](int x, int y) {

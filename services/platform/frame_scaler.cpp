@@ -292,9 +292,8 @@ void FrameScaler::scale(std::span<const std::uint8_t> pixels, const PaletteTable
     scaleArea(pixels, table, out, outPitchBytes, {0, sourceHeight_ - 1, 0, sourceWidth_ - 1});
 }
 
-FrameScaler::OutputArea FrameScaler::scaleArea(std::span<const std::uint8_t> pixels,
-                                               const PaletteTable& table, std::uint8_t* out,
-                                               int outPitchBytes, SourceArea area) {
+FrameArea FrameScaler::scaleArea(std::span<const std::uint8_t> pixels, const PaletteTable& table,
+                                 std::uint8_t* out, int outPitchBytes, SourceArea area) {
     scaledRowSource_ = {-1, -1};  // a new frame
     const OutputSpan columns = columnRuns_.empty()
                                    ? OutputSpan{0, outputWidth_}

@@ -14,6 +14,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/changed_area.h"
 #include "platform/frame_conversion.h"
 
 namespace pinwheel {
@@ -92,18 +93,11 @@ class FrameScaler {
         int firstColumn = 0;
         int lastColumn = 0;
     };
-    // The part of the output that shows it: a pixel blended from two source pixels is shown by
-    // both.
-    struct OutputArea {
-        int x = 0;
-        int y = 0;
-        int width = 0;
-        int height = 0;
-    };
     // Scales only the output pixels that show `area`, leaving the rest of `out` as it was;
-    // answers which those are. A frame reduced across is scaled across its whole width.
-    OutputArea scaleArea(std::span<const std::uint8_t> pixels, const PaletteTable& table,
-                         std::uint8_t* out, int outPitchBytes, SourceArea area);
+    // answers which those are (a pixel blended from two source pixels is shown by both). A frame
+    // reduced across is scaled across its whole width.
+    FrameArea scaleArea(std::span<const std::uint8_t> pixels, const PaletteTable& table,
+                        std::uint8_t* out, int outPitchBytes, SourceArea area);
 
   private:
     // Reduced across, each output pixel averages the source pixels it covers by area:

@@ -178,7 +178,7 @@ void SurfacePresenter::draw() {
         drawn[drawnCount++] = {0, 0, shown_.width, shown_.height};
     } else {
         for (std::size_t band = 0; band < bandCount_; ++band) {
-            const FrameScaler::OutputArea area =
+            const FrameArea area =
                 scaler_.scaleArea(pixels_, table_, pixels, target->pitch, bands_[band]);
             drawn[drawnCount++] = {area.x, area.y, area.width, area.height};
         }
