@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "block_layout.h"
-#include "machine.h"
-#include "picture_writer.h"
+#include "machine/machine.h"
 #include "platform/headless/headless_platform.h"
+#include "screen/block_layout.h"
+#include "screen/picture_writer.h"
 
 namespace pinwheel {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "cpu_seconds.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "scratch_settings.h"
 
 namespace pinwheel {

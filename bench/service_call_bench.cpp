@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel {
 namespace {

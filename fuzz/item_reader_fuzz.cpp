@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "item_reader.h"
+#include "files/item_reader.h"
 
 namespace {
 

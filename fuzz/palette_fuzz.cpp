@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "machine.h"
+#include "machine/machine.h"
 #include "platform/headless/headless_platform.h"
 
 namespace {

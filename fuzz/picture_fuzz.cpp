@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "machine.h"
+#include "machine/machine.h"
 #include "platform/headless/headless_platform.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // services of one machine.
 
 #include "game_state.h"
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel::game {
 

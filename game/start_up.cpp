@@ -3,8 +3,8 @@
 #include <string>
 
 #include "game.h"
+#include "machine/program_entry.h"
 #include "platform/key_codes.h"
-#include "program_entry.h"
 
 namespace pinwheel::game {
 

@@ -4,7 +4,7 @@
 // chevron emblem, the mark "ZEB" and a sparkle, all in the default palette of mode 13, paced by
 // pauses of about a second that a key press cuts short; then two tones and a wait for any key.
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel::prelude {
 

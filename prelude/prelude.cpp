@@ -1,7 +1,7 @@
 #include "prelude.h"
 
 #include "logo.h"
-#include "program_entry.h"
+#include "machine/program_entry.h"
 #include "title_picture.h"
 
 namespace pinwheel::prelude {

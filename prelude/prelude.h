@@ -3,7 +3,7 @@
 // The logo program: an animated logo in the default palette, two tones, then the title picture
 // in the colours of "palette2.pal" until the space bar.
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel::prelude {
 

@@ -3,7 +3,7 @@
 // The title picture: five cards of 320 × 40 pixels, one under the other, in the colours of
 // "palette2.pal", shown until the space bar.
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel::prelude {
 

@@ -1,8 +1,8 @@
 #include <array>
 #include <string>
 
+#include "machine/program_entry.h"
 #include "machine_fixture.h"
-#include "program_entry.h"
 
 namespace pinwheel::testing {
 namespace {

@@ -27,10 +27,10 @@
 
 #include "game.h"
 #include "game_fixture.h"
+#include "machine/program_entry.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/key_codes.h"
 #include "prelude.h"
-#include "program_entry.h"
 #include "scratch_directory.h"
 
 namespace pinwheel::testing {

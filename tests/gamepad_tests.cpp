@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "game.h"
-#include "machine.h"
+#include "machine/machine.h"
+#include "machine/program_entry.h"
 #include "platform/key_codes.h"
-#include "program_entry.h"
 #include "scratch_directory.h"
 
 namespace pinwheel::testing {

@@ -13,8 +13,8 @@
 
 #include "bios_glyph_table.h"
 #include "glyph_table_source.h"
-#include "glyphs.h"
 #include "scratch_directory.h"
+#include "text/glyphs.h"
 
 namespace pinwheel {
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "game_fixture.h"
-#include "program_entry.h"
+#include "machine/program_entry.h"
 #include "screen_text.h"
 
 namespace pinwheel::testing {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "allocation_counter.h"
-#include "block_layout.h"
 #include "machine_fixture.h"
-#include "picture_writer.h"
+#include "screen/block_layout.h"
+#include "screen/picture_writer.h"
 
 namespace pinwheel::testing {
 namespace {

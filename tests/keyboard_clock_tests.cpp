@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
+#include "keys_clock_tones/sound_ticks.h"
 #include "machine_fixture.h"
-#include "sound_ticks.h"
 
 namespace pinwheel::testing {
 namespace {

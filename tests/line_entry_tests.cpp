@@ -5,9 +5,9 @@
 #include <variant>
 #include <vector>
 
-#include "line_split.h"
 #include "machine_fixture.h"
 #include "screen_text.h"
+#include "text/line_split.h"
 
 namespace pinwheel::testing {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "glyphs.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "platform/headless/headless_platform.h"
+#include "text/glyphs.h"
 
 namespace pinwheel::testing {
 

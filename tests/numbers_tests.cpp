@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "numbers.h"
+#include "machine/numbers.h"
 
 namespace pinwheel {
 namespace {

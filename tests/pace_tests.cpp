@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "allocation_counter.h"
+#include "machine/program_entry.h"
 #include "machine_fixture.h"
 #include "platform/run_recording.h"
-#include "program_entry.h"
 #include "scratch_directory.h"
 
 namespace pinwheel::testing {

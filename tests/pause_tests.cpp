@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "glyphs.h"
 #include "platform/pause_overlay.h"
 #include "platform/pause_state.h"
+#include "text/glyphs.h"
 
 namespace pinwheel::testing {
 namespace {

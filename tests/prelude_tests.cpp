@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "glyphs.h"
-#include "machine.h"
+#include "keys_clock_tones/sound_ticks.h"
+#include "machine/machine.h"
 #include "platform/headless/headless_platform.h"
 #include "prelude.h"
 #include "scratch_directory.h"
-#include "sound_ticks.h"
+#include "text/glyphs.h"
 
 namespace pinwheel::testing {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "glyphs.h"
-#include "machine.h"
+#include "machine/machine.h"
+#include "text/glyphs.h"
 
 namespace pinwheel::testing {
 

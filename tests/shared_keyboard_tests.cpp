@@ -10,9 +10,9 @@
 
 #include "game.h"
 #include "game_fixture.h"
+#include "machine/program_entry.h"
 #include "platform/headless/headless_platform.h"
 #include "prelude.h"
-#include "program_entry.h"
 
 namespace pinwheel::testing {
 namespace {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "item_reader.h"
+#include "files/item_reader.h"
 #include "machine_fixture.h"
 #include "scratch_directory.h"
 

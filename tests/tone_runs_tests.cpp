@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "keys_clock_tones/sound_ticks.h"
 #include "platform/tone_wave.h"
-#include "sound_ticks.h"
 #include "window/tone_runs.h"
 
 namespace pinwheel::testing {

@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "keys_clock_tones/sound_ticks.h"
 #include "platform/tone_wave.h"
-#include "sound_ticks.h"
 
 namespace pinwheel::testing {
 namespace {

@@ -1,7 +1,7 @@
 #include <array>
 
+#include "keys_clock_tones/sound_ticks.h"
 #include "machine_fixture.h"
-#include "sound_ticks.h"
 
 namespace pinwheel::testing {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "allocation_counter.h"
 #include "game_fixture.h"
-#include "program_entry.h"
+#include "machine/program_entry.h"
 
 namespace pinwheel::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "glyphs.h"
+#include "text/glyphs.h"
 
 namespace pinwheel {
 

@@ -4,8 +4,8 @@
 #include <span>
 #include <stdexcept>
 
-#include "block_layout.h"
 #include "png_writer.h"
+#include "screen/block_layout.h"
 
 namespace pinwheel::viewing {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "machine.h"
-#include "surface.h"
+#include "machine/machine.h"
+#include "screen/surface.h"
 
 namespace pinwheel::viewing {
 

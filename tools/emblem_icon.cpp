@@ -5,7 +5,7 @@
 #include <limits>
 #include <span>
 
-#include "machine.h"
+#include "machine/machine.h"
 #include "make_data/colour_plan.h"
 #include "make_data/palettes.h"
 #include "make_data/pinwheel_emblem.h"

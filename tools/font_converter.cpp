@@ -1,7 +1,7 @@
 // font-converter BIOS_IMAGE OUTPUT.cpp
 //
-// Writes services/glyphs_cp437.cpp, the 8 × 8 code page 437 glyphs the services draw text with:
-// the 8 × 8 table of a PC VGA BIOS, the glyphs a PC draws text with in mode 13, whole and as
+// Writes services/text/glyphs_cp437.cpp, the 8 × 8 code page 437 glyphs the services draw text
+// with: the 8 × 8 table of a PC VGA BIOS, the glyphs a PC draws text with in mode 13, whole and as
 // they are (all 256 codes).
 //
 // Source: a VGA BIOS image of Debian's seabios package, /usr/share/seabios/vgabios-stdvga.bin

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "glyphs.h"
 #include "png_writer.h"
+#include "text/glyphs.h"
 
 namespace pinwheel {
 

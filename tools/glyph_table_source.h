@@ -1,6 +1,6 @@
 #pragma once
 
-// The C++ source of services/glyphs_cp437.cpp: the glyph table as the services build it in.
+// The C++ source of services/text/glyphs_cp437.cpp: the glyph table as the services build it in.
 
 #include <string>
 #include <string_view>

@@ -4,8 +4,8 @@
 #include <limits>
 #include <map>
 
-#include "glyphs.h"
 #include "png_writer.h"
+#include "text/glyphs.h"
 
 namespace pinwheel::viewing {
 

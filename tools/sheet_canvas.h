@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "data_viewing.h"
-#include "surface.h"
+#include "screen/surface.h"
 
 namespace pinwheel::viewing {
 

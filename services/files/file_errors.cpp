@@ -1,4 +1,4 @@
-#include "file_errors.h"
+#include "files/file_errors.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "file_names.h"
+#include "files/file_names.h"
 
 namespace pinwheel {
 

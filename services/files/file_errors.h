@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "fatal_error.h"
+#include "machine/fatal_error.h"
 
 namespace pinwheel {
 

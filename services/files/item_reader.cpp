@@ -1,4 +1,4 @@
-#include "item_reader.h"
+#include "files/item_reader.h"
 
 #include <charconv>
 #include <cstdint>

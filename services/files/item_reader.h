@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "fatal_error.h"
+#include "machine/fatal_error.h"
 
 namespace pinwheel {
 

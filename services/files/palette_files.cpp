@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel {
 

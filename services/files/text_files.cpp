@@ -1,4 +1,4 @@
-#include "text_files.h"
+#include "files/text_files.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "file_errors.h"
-#include "file_names.h"
+#include "files/file_errors.h"
+#include "files/file_names.h"
 
 namespace pinwheel {
 

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fatal_error.h"
-#include "item_reader.h"
+#include "files/item_reader.h"
+#include "machine/fatal_error.h"
 
 namespace pinwheel {
 

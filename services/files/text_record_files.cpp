@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "item_reader.h"
-#include "machine.h"
+#include "files/item_reader.h"
+#include "machine/machine.h"
 
 namespace pinwheel {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "machine.h"
-#include "sound_ticks.h"
+#include "keys_clock_tones/sound_ticks.h"
+#include "machine/machine.h"
 
 namespace pinwheel {
 

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel {
 

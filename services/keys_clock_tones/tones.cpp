@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "machine.h"
-#include "sound_ticks.h"
+#include "keys_clock_tones/sound_ticks.h"
+#include "machine/machine.h"
 
 namespace pinwheel {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "machine.h"
+#include "machine/machine.h"
 #include "platform/key_text.h"
 
 namespace pinwheel {

@@ -1,4 +1,4 @@
-#include "fatal_error.h"
+#include "machine/fatal_error.h"
 
 #include <array>
 #include <cstdio>

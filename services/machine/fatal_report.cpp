@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel {
 

@@ -1,4 +1,4 @@
-#include "input_tape.h"
+#include "machine/input_tape.h"
 
 #include <variant>
 

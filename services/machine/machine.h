@@ -18,15 +18,15 @@
 #include <variant>
 #include <vector>
 
-#include "fatal_error.h"
-#include "flood_fill.h"
-#include "input_tape.h"
-#include "numbers.h"
-#include "operation_costs.h"
+#include "files/text_files.h"
+#include "machine/fatal_error.h"
+#include "machine/input_tape.h"
+#include "machine/numbers.h"
+#include "machine/operation_costs.h"
 #include "platform/platform.h"
-#include "surface.h"
-#include "text_console.h"
-#include "text_files.h"
+#include "screen/flood_fill.h"
+#include "screen/surface.h"
+#include "text/text_console.h"
 
 namespace pinwheel {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel {
 

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "machine.h"
+#include "machine/machine.h"
 #include "platform/key_codes.h"
 
 namespace pinwheel {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "glyphs.h"
+#include "text/glyphs.h"
 
 namespace pinwheel {
 

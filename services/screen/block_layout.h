@@ -11,7 +11,7 @@
 #include <span>
 #include <type_traits>
 
-#include "surface.h"
+#include "screen/surface.h"
 
 namespace pinwheel {
 

@@ -1,7 +1,7 @@
 // Circles: a midpoint walk of one octant, mirrored into eight, with the vertical distances scaled
 // so that the circle looks round on a 4:3 display of the 320 × 200 surface.
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel {
 

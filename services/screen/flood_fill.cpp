@@ -1,12 +1,12 @@
 // The flood fill: the span through the start, then every span reached from a painted one by
 // searching the rows above and below it, bounded by the border colour and the screen's edges.
 
-#include "flood_fill.h"
+#include "screen/flood_fill.h"
 
 #include <cassert>
 #include <cstring>
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "surface.h"
+#include "screen/surface.h"
 
 namespace pinwheel {
 

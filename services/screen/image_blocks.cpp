@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "block_layout.h"
-#include "machine.h"
+#include "machine/machine.h"
+#include "screen/block_layout.h"
 
 namespace pinwheel {
 

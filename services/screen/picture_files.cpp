@@ -10,10 +10,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "block_layout.h"
-#include "file_errors.h"
-#include "file_names.h"
-#include "machine.h"
+#include "files/file_errors.h"
+#include "files/file_names.h"
+#include "machine/machine.h"
+#include "screen/block_layout.h"
 
 namespace pinwheel {
 

@@ -1,12 +1,12 @@
 // Picture files and image blocks built from pixels, for the data tools.
 
-#include "picture_writer.h"
+#include "screen/picture_writer.h"
 
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
-#include "block_layout.h"
+#include "screen/block_layout.h"
 
 namespace pinwheel {
 

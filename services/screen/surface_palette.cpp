@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel {
 

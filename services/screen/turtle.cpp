@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel {
 

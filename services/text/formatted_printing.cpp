@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel {
 

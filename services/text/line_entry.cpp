@@ -6,10 +6,10 @@
 #include <array>
 #include <string>
 
-#include "line_split.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "platform/key_codes.h"
-#include "text_grid.h"
+#include "text/line_split.h"
+#include "text/text_grid.h"
 
 namespace pinwheel {
 

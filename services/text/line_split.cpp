@@ -1,9 +1,9 @@
-#include "line_split.h"
+#include "text/line_split.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "item_reader.h"
+#include "files/item_reader.h"
 
 namespace pinwheel {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel {
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "machine.h"
-#include "text_grid.h"
+#include "machine/machine.h"
+#include "text/text_grid.h"
 
 namespace pinwheel {
 

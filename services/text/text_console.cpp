@@ -1,8 +1,8 @@
-#include "text_console.h"
+#include "text/text_console.h"
 
 #include <algorithm>
 
-#include "glyphs.h"
+#include "text/glyphs.h"
 
 namespace pinwheel {
 

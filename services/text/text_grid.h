@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "glyphs.h"
-#include "surface.h"
+#include "screen/surface.h"
+#include "text/glyphs.h"
 
 namespace pinwheel::text_grid {
 

@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "game.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "platform/pause_overlay.h"
 #include "window_picture.h"
 

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "game.h"
-#include "machine.h"
+#include "machine/machine.h"
+#include "machine/program_entry.h"
 #include "platform/key_codes.h"
-#include "program_entry.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "machine.h"
-#include "program_entry.h"
-#include "sound_ticks.h"
+#include "keys_clock_tones/sound_ticks.h"
+#include "machine/machine.h"
+#include "machine/program_entry.h"
 
 namespace {
 

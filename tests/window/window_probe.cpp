@@ -15,8 +15,8 @@
 #include <string>
 
 #include "cpu_seconds.h"
-#include "machine.h"
-#include "program_entry.h"
+#include "machine/machine.h"
+#include "machine/program_entry.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "game.h"
 #include "key_script.h"
+#include "machine/program_entry.h"
 #include "platform/headless/headless_platform.h"
 #include "prelude.h"
-#include "program_entry.h"
 #include "recording_files.h"
 #include "run_records.h"
 #include "run_video.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "operation_costs.h"
+#include "machine/operation_costs.h"
 #include "platform/headless/headless_platform.h"
 
 namespace pinwheel::runner {

@@ -4,7 +4,7 @@
 // its 100 cell slots, the time bar's well with a gauge, a black plate for the status line with
 // its labels, and a side panel with the game's name, its emblem and its keys.
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel::data {
 

@@ -3,7 +3,7 @@
 // The first high-score table, "hscore.sco": five records of picture, name, score and level,
 // best first, written as the game writes them.
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel::data {
 

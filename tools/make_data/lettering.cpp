@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "glyphs.h"
 #include "sketch.h"
 #include "stroke_alphabet.h"
+#include "text/glyphs.h"
 
 namespace pinwheel::data {
 

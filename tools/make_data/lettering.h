@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "colour_plan.h"
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel::data {
 

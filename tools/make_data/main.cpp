@@ -11,7 +11,7 @@
 
 #include "backdrop.h"
 #include "high_scores.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "palettes.h"
 #include "platform/headless/headless_platform.h"
 #include "rank_pictures.h"

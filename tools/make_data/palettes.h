@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "machine.h"
-#include "surface.h"
+#include "machine/machine.h"
+#include "screen/surface.h"
 
 namespace pinwheel::data {
 

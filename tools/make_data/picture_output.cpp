@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture_writer.h"
+#include "screen/picture_writer.h"
 
 namespace pinwheel::data {
 

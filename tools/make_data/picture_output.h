@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel::data {
 

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "colour_plan.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "shading.h"
 
 namespace pinwheel::data {

@@ -5,7 +5,7 @@
 // in the snow, a lightning bolt), on black, so that they look the same put with XOR on the
 // table's black screen as put with COPY in the picture choice.
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel::data {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel::data {
 

@@ -5,7 +5,7 @@
 // the later ones send out rays and sparkles. A star is 0 where it is transparent, and its mask
 // is 0 where the star is opaque and 255 where it is transparent.
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel::data {
 

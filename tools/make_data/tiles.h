@@ -5,7 +5,7 @@
 // 1 a round ruby, 2 a triangular emerald, 3 a diamond-shaped sapphire, 4 a square gold stone.
 
 #include "colour_plan.h"
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel::data {
 

@@ -4,7 +4,7 @@
 // "palette2.pal": PINWHEEL in large bevelled letters over a night sky, a big pinwheel on a
 // hill, a few tiles of the game, and "Press SPACE".
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pinwheel::data {
 

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "game.h"
+#include "machine/program_entry.h"
 #include "platform/headless/headless_platform.h"
 #include "prelude.h"
-#include "program_entry.h"
 #include "random_keys.h"
 #include "resolution_check.h"
 #include "table_check.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "machine.h"
+#include "machine/machine.h"
 #include "platform/headless/headless_platform.h"
 
 namespace pinwheel::soak {
