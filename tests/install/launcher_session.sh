@@ -9,7 +9,8 @@
 # . "$(dirname "$0")/launcher_session.sh"
 # shellcheck disable=SC2154 # scratch, data_home, programs, installed_data, play_folder are the sourcing script's
 
-# A video driver that does not exist: no window, whatever display the test runs under.
+# A video driver that does not exist: no window, whatever display the test runs under; and the
+# terminal alone asked for, without which a program finding no display ends at once.
 no_video=pinwheel-test-no-video
 # The logo program's pauses take about 10 s of real time.
 start_timeout_seconds=60
@@ -51,7 +52,7 @@ play_on_terminal() {
     mkfifo "$scratch/$name.keys"
     exec {keys}<>"$scratch/$name.keys"
     (cd "$folder" && exec env -i HOME="$scratch/home" PATH=/usr/bin:/bin TERM=dumb \
-        XDG_DATA_HOME="$data_home" SDL_VIDEODRIVER=$no_video SDL_AUDIODRIVER=dummy \
+        XDG_DATA_HOME="$data_home" SDL_VIDEODRIVER=$no_video PINWHEEL_TERMINAL_ONLY=1 SDL_AUDIODRIVER=dummy \
         script -qfec "exec $(printf '%q' "$program")" /dev/null \
         <&$keys >"$scratch/$name.out" 2>&1) &
     terminal_pid=$!

@@ -1,9 +1,10 @@
 #include "platform/sdl/child_process.h"
 
-#include <SDL.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "platform/key_text.h"
+#include "platform/sdl/end_signals.h"
 #include "platform/sdl/platform_log.h"
 
 extern char** environ;
@@ -32,8 +34,9 @@ namespace {
 constexpr std::string_view placeVariable = "PINWHEEL_WINDOW_PLACE";
 constexpr std::string_view keysVariable = "PINWHEEL_KEYS";
 constexpr std::string_view handBackVariable = "PINWHEEL_HAND_BACK_FD";
-constexpr std::array<std::string_view, 3> handoverVariables = {placeVariable, keysVariable,
-                                                               handBackVariable};
+constexpr std::string_view parentVariable = "PINWHEEL_PARENT_PID";
+constexpr std::array<std::string_view, 4> handoverVariables = {placeVariable, keysVariable,
+                                                               handBackVariable, parentVariable};
 // The child finds the write end of the hand-back pipe here (the first after the standard three).
 constexpr int handBackChildChannel = 3;
 // The parent's own copy of that end is kept above it, so that the child's copy is a duplicate,
@@ -148,34 +151,52 @@ ChildStart startFailure(int failure) {
     return ChildStart::Failed;
 }
 
-// How often the wait looks for the child's end and for a request to end this program.
-constexpr long childWaitPollNanoseconds = 10'000'000;
+// Where the system cannot tell a child's end through a descriptor (Linux before 5.3), how often
+// the wait looks for it.
+constexpr int childEndPollMilliseconds = 100;
+// How long a child asked to end (a signal passed on) is given before it is killed.
+constexpr int childEndGraceMilliseconds = 5'000;
 
-// Whether this program has been asked to end (SDL turns SIGTERM and SIGINT into a quit event).
-bool endRequested() {
-    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
-        return false;
-    }
-    SDL_PumpEvents();
-    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+int childEndChannel(pid_t child) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
 }
 
-// Waits for the child to end. A request to end this program meanwhile is passed on to the child;
-// the request stays queued, so this program ends as soon as the child has.
+bool childEnded(pid_t child) {
+    int status = 0;
+    pid_t ended = 0;
+    do {
+        ended = ::waitpid(child, &status, WNOHANG);
+    } while (ended == -1 && errno == EINTR);
+    return ended == child || ended == -1;
+}
+
+// Waits for the child to end, asleep until it does: the program is woken by the child's end and
+// by a signal asking it to end, which the signal's handler has passed on to the child already.
+// A child that does not end within its grace after that is killed.
 void waitForChild(pid_t child) {
-    bool passedOn = false;
-    for (;;) {
-        int status = 0;
-        const pid_t ended = ::waitpid(child, &status, WNOHANG);
-        if (ended == child || (ended == -1 && errno != EINTR)) {
-            return;
+    passEndSignalsTo(child);
+    const int endChannel = childEndChannel(child);
+    bool killed = false;
+    while (!childEnded(child)) {
+        const bool asked = endSignalCame();
+        std::array<pollfd, 2> channels{};
+        channels[0] = {endChannel, POLLIN, 0};
+        // Once a signal came the channel stays readable; from then on the child's end is waited.
+        channels[1] = {asked ? -1 : endSignalChannel(), POLLIN, 0};
+        int timeout = endChannel >= 0 ? -1 : childEndPollMilliseconds;
+        if (asked && !killed) {
+            timeout = childEndGraceMilliseconds;
         }
-        if (!passedOn && endRequested()) {
-            ::kill(child, SIGTERM);
-            passedOn = true;
+        const int ready = ::poll(channels.data(), channels.size(), timeout);
+        if (ready == 0 && asked && !killed) {
+            platformLog("the child program did not end when asked: killed");
+            ::kill(child, SIGKILL);
+            killed = true;
         }
-        const timespec pause{0, childWaitPollNanoseconds};
-        ::nanosleep(&pause, nullptr);
+    }
+    passEndSignalsTo(0);
+    if (endChannel >= 0) {
+        ::close(endChannel);
     }
 }
 
@@ -286,6 +307,7 @@ ChildRun runExecutableBesideThisOne(std::string_view name, const std::optional<W
     if (!keys.empty()) {
         added.push_back(std::string(keysVariable) + "=" + formatKeys(keys));
     }
+    added.push_back(std::string(parentVariable) + "=" + std::to_string(::getpid()));
     if (handBackPipe.open()) {
         if (posix_spawn_file_actions_adddup2(&actions, handBackPipe.writeEnd,
                                              handBackChildChannel) == 0) {
@@ -346,6 +368,14 @@ ParentHandover takeParentHandover() {
             ::fcntl(channel, F_SETFD, FD_CLOEXEC);
         }
     }
+    if (const char* parent = std::getenv(parentVariable.data())) {
+        const std::string_view text(parent);
+        pid_t pid = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
+        if (error == std::errc() && end == text.data() + text.size() && pid > 1) {
+            handover.parent = pid;
+        }
+    }
     for (const std::string_view variable : handoverVariables) {
         ::unsetenv(variable.data());
     }
@@ -358,6 +388,8 @@ void handBack(ParentHandover& handover, const HandBack& what) {
     }
     const std::string text = formatHandBack(what);
     platformLog("keys handed back: %s", formatKeys(what.keys).c_str());
+    // A parent gone leaves no reader: the write then fails rather than ending this program.
+    ::signal(SIGPIPE, SIG_IGN);
     // One short write into an empty pipe: whole or not at all.
     [[maybe_unused]] const ssize_t written =
         ::write(handover.handBackChannel, text.data(), text.size());

@@ -8,7 +8,14 @@
 // place and the keys waiting in its buffer to the child in the environment, hides its own window
 // while the child runs, and the child hands back, through a pipe the parent gives it, the place
 // its window had when it closed and the keys it left unread, so that the player sees one window
-// throughout, where the last one was, and no key is lost or read twice.
+// throughout, where the last one was, and no key is lost or read twice. A close of the child's
+// window goes back the same way, and ends the parent too.
+//
+// The two live and end together: the child ends when the parent does, killed or not
+// (end_signals.h), and a signal asking the parent to end is passed on to the child. The waiting
+// parent sleeps until the child ends.
+
+#include <sys/types.h>
 
 #include <optional>
 #include <string>
@@ -38,7 +45,8 @@ std::optional<WindowPlace> parseWindowPlace(std::string_view text);
 struct HandBack {
     std::optional<WindowPlace> place;  // where the child's window was when it closed
     KeyBuffer keys;                    // the keys it left unread
-    bool runEnded = false;             // it ended the whole run (Platform::endRun)
+    bool runEnded = false;             // it ended the whole run (Platform::endRun, or its
+                                       // window closed, or a signal asked it to end)
     std::optional<bool> muted;         // whether its speaker was silenced when it ended
 };
 std::string formatHandBack(const HandBack& handBack);
@@ -63,6 +71,7 @@ struct ParentHandover {
     std::optional<WindowPlace> place;  // where to open the window
     KeyBuffer keys;                    // the keys waiting in the parent's buffer
     int handBackChannel = -1;          // where to write what goes back; -1 for nowhere
+    pid_t parent = 0;                  // the program that started this one; 0 for none
 };
 ParentHandover takeParentHandover();
 

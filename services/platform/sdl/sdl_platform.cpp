@@ -28,6 +28,7 @@
 #include "platform/pause_state.h"
 #include "platform/platform.h"
 #include "platform/sdl/child_process.h"
+#include "platform/sdl/end_signals.h"
 #include "platform/sdl/platform_clock.h"
 #include "platform/sdl/platform_log.h"
 #include "platform/sdl/run_recording_setup.h"
@@ -85,10 +86,34 @@ Nanoseconds localTimeOfDayNow() {
     return seconds * nanosecondsPerSecond + now.tv_nsec;
 }
 
+timespec timespecOf(Nanoseconds duration) {
+    return {static_cast<time_t>(duration / nanosecondsPerSecond),
+            static_cast<long>(duration % nanosecondsPerSecond)};
+}
+
+// Sleeps for `duration`, or until a signal asks the program to end.
 void sleepFor(Nanoseconds duration) {
-    const timespec pause{static_cast<time_t>(duration / nanosecondsPerSecond),
-                         static_cast<long>(duration % nanosecondsPerSecond)};
-    ::nanosleep(&pause, nullptr);
+    pollfd signals{sdl::endSignalChannel(), POLLIN, 0};
+    const timespec pause = timespecOf(duration);
+    ::ppoll(&signals, 1, &pause, nullptr);
+}
+
+// Asked for by the launcher's tests, on machines without a display: no window at all, the
+// console's text on the terminal and the keys from there, the frames shown nowhere.
+bool terminalOnlyAsked() {
+    const char* asked = std::getenv("PINWHEEL_TERMINAL_ONLY");
+    return asked != nullptr && std::strcmp(asked, "1") == 0;
+}
+
+// Where no video driver opens, nobody would see the game, nor could they end it: one line says
+// so and what to do, and the program ends before anything else.
+[[noreturn]] void endForWantOfADisplay() {
+    std::fprintf(stderr,
+                 "pinwheel: no display to show the game on (%s): start it in a desktop session "
+                 "(X11 or Wayland), or on a Linux console with the kmsdrm video driver, as a "
+                 "user of the video group\n",
+                 SDL_GetError());
+    std::exit(1);
 }
 
 // A program started by the game (the logo) was handed its window's place and a way back.
@@ -150,6 +175,11 @@ struct Platform::State {
     void waitOnConnection(int connection, Nanoseconds rest);
     void handSettingsToChild();
     void keepSettings();
+    void startVideo();
+
+    // Where the child's window was last, when the whole run ended in the child: this program's
+    // window never comes back, and that place is the one to keep.
+    std::optional<sdl::WindowPlace> childPlaceAtEnd;
 };
 
 void Platform::State::readSettings() {
@@ -185,6 +215,9 @@ bool Platform::State::inputWaiting() {
 // handles all that came: the window's own, the machine's keys, and the program's keys, which
 // wait in pendingKeys.
 void Platform::State::takeEvents() {
+    if (sdl::endSignalCame()) {
+        closeRequested = true;
+    }
     if (!eventsStarted) {
         return;
     }
@@ -386,7 +419,7 @@ void Platform::State::waitUntil(Nanoseconds deadline, WakeOn wake) {
         rest = std::min(rest, std::max<Nanoseconds>(0, nextPump - real));
     }
     if (wake == WakeOn::DeadlineOrInput && readsTerminal()) {
-        terminal.waitFor(rest);
+        terminal.waitFor(rest, sdl::endSignalChannel());
         return;
     }
     sleepFor(rest);
@@ -405,10 +438,10 @@ void Platform::State::waitOnConnection(int connection, Nanoseconds rest) {
     bool arrived = held.value_or(false) ||
                    SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
     if (!arrived) {
-        pollfd socket{connection, POLLIN, 0};
-        const timespec timeout{static_cast<time_t>(rest / nanosecondsPerSecond),
-                               static_cast<long>(rest % nanosecondsPerSecond)};
-        arrived = ::ppoll(&socket, 1, &timeout, nullptr) != 0;
+        std::array<pollfd, 2> channels{
+            {{connection, POLLIN, 0}, {sdl::endSignalChannel(), POLLIN, 0}}};
+        const timespec timeout = timespecOf(rest);
+        arrived = ::ppoll(channels.data(), channels.size(), &timeout, nullptr) != 0;
     }
     lastPump = clock.sinceStart() - (arrived ? pumpInterval : 0);
 }
@@ -427,7 +460,8 @@ void Platform::State::keepSettings() {
         startedByAnotherProgram(handover)) {
         return;
     }
-    const std::optional<sdl::WindowPlace> place = window.place();
+    const std::optional<sdl::WindowPlace> place =
+        childPlaceAtEnd ? childPlaceAtEnd : window.place();
     if (!place) {
         return;  // no window was shown
     }
@@ -467,7 +501,8 @@ void Platform::State::shutDown(KeyBuffer& keys) {
     if (handover.handBackChannel >= 0) {
         drainKeysInto(keys);
     }
-    sdl::handBack(handover, {window.place(), keys, runEnded, speaker.muted()});
+    // A close of this program's window, or a signal, ends the program that started it too.
+    sdl::handBack(handover, {window.place(), keys, runEnded || closeRequested, speaker.muted()});
     window.close();
     speaker.close();
     gamepads.stop();
@@ -475,6 +510,28 @@ void Platform::State::shutDown(KeyBuffer& keys) {
     eventsStarted = false;
     terminal.restore();
     released = true;
+}
+
+// The display, before anything is shown or recorded: without one the program does not run (but
+// where a terminal alone is asked for).
+void Platform::State::startVideo() {
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (terminalOnlyAsked()) {
+        sdl::platformLog("no video: the terminal alone, as asked");
+        eventsStarted = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+        return;
+    }
+    chooseVideoDriver();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        endForWantOfADisplay();
+    }
+    eventsStarted = true;
+    waitsForWindowEvents = driverWaitsForEvents();
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
+        refreshInterval = nanosecondsPerSecond / mode.refresh_rate;
+    }
 }
 
 Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<State>()) {
@@ -488,27 +545,13 @@ Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<Sta
             {state.settings.windowSize, state.settings.windowPosition, state.settings.fullScreen});
     }
     keys_ = state.handover.keys;
+    state.startVideo();
+    sdl::watchEndSignals();
+    sdl::endWithParent(state.handover.parent);
     state.recording.fromEnvironment();
     state.pause = PauseState(state.settings.focusPause);
     state.speaker.setVolume(state.settings.volume);
     state.speaker.setMuted(state.options.muted.value_or(false));
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    // Without a display the program still runs: console text goes to the terminal, keys come
-    // from there, and frames are shown nowhere.
-    chooseVideoDriver();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-        state.eventsStarted = true;
-        state.waitsForWindowEvents = driverWaitsForEvents();
-        SDL_DisplayMode mode{};
-        if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
-            state.refreshInterval = nanosecondsPerSecond / mode.refresh_rate;
-        }
-    } else {
-        sdl::platformLog("no video: %s", SDL_GetError());
-        // Events still run for Ctrl+C, which SDL turns into a quit.
-        state.eventsStarted = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
-    }
     state.gamepads.start();
     state.speaker.open();
 }
@@ -638,10 +681,16 @@ ChildStart Platform::runChildProgram(std::string_view name) {
     state.handSettingsToChild();
     const sdl::ChildRun run = sdl::runExecutableBesideThisOne(name, place, keys_);
     state.runEnded = state.runEnded || run.runEnded;
-    state.speaker.open();
     if (run.muted) {
         state.speaker.setMuted(*run.muted);  // as the player left it in the logo
     }
+    if (state.runEnded || sdl::endSignalCame()) {
+        // The run ends here: this window stays hidden, and the child's last place is kept.
+        state.childPlaceAtEnd = run.placeBack ? run.placeBack : place;
+        state.closeRequested = true;
+        return run.start;
+    }
+    state.speaker.open();
     state.window.showAt(run.placeBack ? run.placeBack : place);
     return run.start;
 }

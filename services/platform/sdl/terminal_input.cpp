@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -304,11 +305,11 @@ bool TerminalInput::waiting() {
     return !pending_.empty();
 }
 
-void TerminalInput::waitFor(Nanoseconds duration) {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
+void TerminalInput::waitFor(Nanoseconds duration, int alsoWakeOn) {
+    std::array<pollfd, 2> channels{{{STDIN_FILENO, POLLIN, 0}, {alsoWakeOn, POLLIN, 0}}};
     const timespec timeout{static_cast<time_t>(duration / nanosecondsPerSecond),
                            static_cast<long>(duration % nanosecondsPerSecond)};
-    ppoll(&input, 1, &timeout, nullptr);
+    ppoll(channels.data(), channels.size(), &timeout, nullptr);
 }
 
 void TerminalInput::restore() {

@@ -33,8 +33,9 @@ class TerminalInput {
     bool next(KeyPress& key);
     // Whether a key may be waiting: a decoded one, or bytes still to read.
     bool waiting();
-    // Sleeps for `duration`, or less when bytes arrive meanwhile.
-    void waitFor(Nanoseconds duration);
+    // Sleeps for `duration`, or less when bytes arrive meanwhile, or `alsoWakeOn` (a descriptor;
+    // -1 for none) becomes readable.
+    void waitFor(Nanoseconds duration, int alsoWakeOn);
     // Gives the terminal its own settings back, dropping what was typed and not read; reading
     // switches it to raw input again.
     void restore();
