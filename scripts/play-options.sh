@@ -11,7 +11,7 @@ Plays Pinwheel. The options hold for this run only, over the settings the game r
 \${XDG_CONFIG_HOME:-~/.config}/pinwheel/pinwheel.conf.
 
   --fullscreen     full screen (Alt+Enter or F11 switches it in the game)
-  --window WxH     a window of W x H pixels, as 960x720
+  --window WxH     a window of W x H pixels, as 960x720 (at least 320x240)
   --volume N       the speaker's volume, 0 (silent) to 100
   --no-pause       play on while the window is in the background
   --resume         go on with the last game, left when its window was closed or it was stopped
@@ -48,6 +48,11 @@ pinwheel_take_options() {
                 if ! [[ $value =~ ^([1-9][0-9]{0,4})x([1-9][0-9]{0,4})$ ]] ||
                     [ "${BASH_REMATCH[1]}" -gt 16384 ] || [ "${BASH_REMATCH[2]}" -gt 16384 ]; then
                     pinwheel_bad_option "$name" "--window $value is no size (as 960x720)"
+                    return 2
+                fi
+                # The picture's own size is the least; more than the screen, the game fits.
+                if [ "${BASH_REMATCH[1]}" -lt 320 ] || [ "${BASH_REMATCH[2]}" -lt 240 ]; then
+                    pinwheel_bad_option "$name" "--window $value is smaller than 320x240"
                     return 2
                 fi
                 export PINWHEEL_WINDOW_SIZE=$value

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -68,7 +69,7 @@ void PrintTo(const ParseCase& c, std::ostream* out) {
 
 class SettingsParse : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(SettingsParse, ReadsASoundFileAndTellsWhatSpoilsOne) {
+TEST_P(SettingsParse, ReadsASoundFileAndLeavesOutOnlyWhatIsNotSound) {
     const ParseCase& c = GetParam();
     const sdl::SettingsRead read = sdl::parseSettings(c.text, "/cfg/pinwheel.conf");
     EXPECT_TRUE(read.found);
@@ -88,6 +89,10 @@ Settings with(void (*change)(Settings&)) {
     return settings;
 }
 
+Settings pauseOff() {
+    return with([](Settings& s) { s.focusPause = FocusPause::Off; });
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingsParse,
     ::testing::Values(
@@ -104,21 +109,34 @@ INSTANTIATE_TEST_SUITE_P(
                       s.focusPause = FocusPause::Off;
                   }),
                   ""},
-        ParseCase{"a volume beyond 100", "[sound]\nvolume = 101\n", Settings{},
-                  "[sound] volume = 101 is no value for it"},
-        ParseCase{"a volume in words", "[sound]\nvolume = loud\n", Settings{},
-                  "[sound] volume = loud is no value for it"},
-        ParseCase{"a size that is no number", "[window]\nwidth = 8O0\nheight = 600\n", Settings{},
-                  "[window] width = 8O0 is no value for it"},
-        ParseCase{"a width without a height", "[window]\nwidth = 800\n", Settings{},
-                  "a width without a height"},
-        ParseCase{"a place without its y", "[window]\nx = 10\n", Settings{}, "an x without a y"},
-        ParseCase{"a setting there is not", "[window]\ncolour = red\n", Settings{},
-                  "[window] colour is no setting"},
-        ParseCase{"a setting in the wrong section", "[sound]\nfullscreen = true\n", Settings{},
-                  "[sound] fullscreen is no setting"},
+        // A setting that is not sound is left out alone: the rest of the file holds.
+        ParseCase{"a volume beyond 100", "[pause]\non_focus_loss = off\n[sound]\nvolume = 101\n",
+                  pauseOff(), "[sound] volume = 101 is no value for it"},
+        ParseCase{"a volume in words", "[sound]\nvolume = loud\n[pause]\non_focus_loss = off\n",
+                  pauseOff(), "[sound] volume = loud is no value for it"},
+        ParseCase{
+            "a size that is no number",
+            "[window]\nwidth = 8O0\nheight = 600\nx = 5\ny = 6\n[pause]\non_focus_loss = off\n",
+            with([](Settings& s) {
+                s.focusPause = FocusPause::Off;
+                s.windowPosition = sdl::WindowPosition{5, 6};
+            }),
+            "[window] width = 8O0 is no value for it"},
+        ParseCase{"a width without a height", "[window]\nwidth = 800\nfullscreen = on\n",
+                  with([](Settings& s) { s.fullScreen = true; }), "a width without a height"},
+        ParseCase{"a place without its y", "[window]\nx = 10\n[sound]\nvolume = 9\n",
+                  with([](Settings& s) { s.volume = 9; }), "an x without a y"},
+        ParseCase{"a setting there is not", "[window]\ncolour = red\n[sound]\nvolume = 9\n",
+                  with([](Settings& s) { s.volume = 9; }), "[window] colour is no setting"},
+        ParseCase{"a setting in the wrong section", "[sound]\nfullscreen = true\nvolume = 9\n",
+                  with([](Settings& s) { s.volume = 9; }), "[sound] fullscreen is no setting"},
         ParseCase{"a line that is no setting", "[sound]\nvolume = 5\nthis is not a setting\n",
-                  Settings{}, "line 3 is no setting"},
+                  with([](Settings& s) { s.volume = 5; }), "line 3 is no setting"},
+        ParseCase{
+            "two bad values: the first told, both left out",
+            "[sound]\nvolume = 300\n[pause]\non_focus_loss = maybe\n[window]\nfullscreen = 1\n",
+            with([](Settings& s) { s.fullScreen = true; }),
+            "[sound] volume = 300 is no value for it"},
         ParseCase{"a section left open", "[sound\nvolume = 5\n", Settings{},
                   "volume outside a [section] is no setting"}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::to_string(info.index); });
@@ -330,6 +348,35 @@ INSTANTIATE_TEST_SUITE_P(
                  {false, {800, 600}, std::nullopt},
                  fileWith(false, {800, 600}, std::nullopt)}),
     [](const ::testing::TestParamInfo<KeepCase>& info) { return std::to_string(info.index); });
+
+struct FitCase {
+    WindowSize asked;
+    WindowSize room;
+    WindowSize wanted;
+};
+
+TEST(WindowFit, NoSmallerThanThePictureNorLargerThanTheScreen) {
+    const std::array<FitCase, 6> cases = {{
+        {{640, 480}, {1280, 1024}, {640, 480}},
+        {{100, 100}, {1280, 1024}, {320, 240}},
+        {{5000, 5000}, {1280, 1024}, {1280, 1024}},
+        {{100, 5000}, {1280, 1024}, {320, 1024}},
+        {{1280, 1024}, {1280, 1024}, {1280, 1024}},
+        {{640, 480}, {300, 200}, {320, 240}},  // a screen smaller than the picture's shape
+    }};
+    for (const FitCase& c : cases) {
+        EXPECT_EQ(sdl::fitWindowSize(c.asked, c.room), c.wanted)
+            << c.asked.width << " x " << c.asked.height;
+    }
+}
+
+TEST(WindowFit, ASizeFittedForTheRunIsNotWrittenOverTheRememberedOne) {
+    const WindowSize fitted = sdl::fitWindowSize({100, 100}, {1280, 1024});
+    const sdl::RunOptions options = optionsOf(std::nullopt, fitted);
+    const sdl::WindowAtEnd end{false, fitted, WindowPosition{10, 20}};
+    EXPECT_TRUE(sdl::settingsToKeep(fileBefore(), options, end) == fileBefore())
+        << sdl::settingsText(sdl::settingsToKeep(fileBefore(), options, end));
+}
 
 }  // namespace
 }  // namespace pinwheel::testing

@@ -83,6 +83,8 @@ done <<'CASES'
 --window 0x480|--window 0x480 is no size
 --window 20000x480|--window 20000x480 is no size
 --window=64ox480|--window 64ox480 is no size
+--window 319x240|--window 319x240 is smaller than 320x240
+--window 640x100|--window 640x100 is smaller than 320x240
 --volume|--volume needs a number
 --volume 101|--volume 101 is no number from 0 to 100
 --volume -1|--volume -1 is no number

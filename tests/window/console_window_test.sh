@@ -5,9 +5,9 @@
 # bar moves by less than a row, the key that ends the pause does not reach the game, and the
 # turn then runs on at the pace it had; after a pause the picture is the game's own again. The
 # remembered settings: a window moved and resized, and full screen, come back on the next run (as
-# the platform's log says: with no window manager Xvfb leaves a full-screen window as it was); an
-# option for one run is not remembered; a spoilt settings file gets one line, the defaults, and
-# is left as it was. A window destroyed by another program ends the game in order, status 0.
+# with no window manager the game itself sizes a full-screen window over the screen); an option
+# for one run is not remembered; a bad value in the settings file gets one line and is left out
+# alone (the size beside it holds), and the file is left as it was. A window destroyed by another program ends the game in order, status 0.
 #
 # console_window_test.sh GAME HEADLESS CHECKER DATA_DIR WORK_DIR
 # Exits 77 (skipped) where Xvfb, xdotool, ImageMagick's import or xlogo (x11-apps) cannot be found.
@@ -22,6 +22,8 @@ work=$5
 title="Pinwheel"
 # The window's own size when nothing is remembered, on Xvfb's 1024 x 768 screen.
 default_size="960 720"
+# The test's Xvfb screen (xvfb_session.sh), which a full-screen window covers.
+screen_size="1024 768"
 pause_seconds=10
 
 # shellcheck source=xvfb_session.sh
@@ -222,8 +224,11 @@ read_geometry "$window"
 wait_for_deal
 press "$window" F11
 sleep 0.5
-# Without a window manager, Xvfb leaves the window as it was; the platform's log tells.
 grep -q "platform: full screen on" remembered.err || fail "F11 did not switch to full screen"
+# Without a window manager the game sizes the window over the screen itself.
+read_geometry "$window"
+[ "$X $Y $WIDTH $HEIGHT" = "0 0 $screen_size" ] ||
+    fail "full screen is a window at $X $Y $WIDTH x $HEIGHT, not the screen (0 0 $screen_size)"
 press "$window" Escape
 wait_for_exit game_pid 100 0.1 || fail "the game did not end after Esc"
 grep -q '^fullscreen = true$' "$settings_file" || fail "full screen is not remembered"
@@ -233,6 +238,9 @@ start full-screen
 sleep 0.5
 grep -q "platform: window 800 x 600, full screen" full-screen.err ||
     fail "the window did not open full screen: $(grep 'platform: window' full-screen.err)"
+read_geometry "$window"
+[ "$X $Y $WIDTH $HEIGHT" = "0 0 $screen_size" ] ||
+    fail "it opened full screen at $X $Y $WIDTH x $HEIGHT, not over the screen (0 0 $screen_size)"
 press "$window" Escape
 wait_for_exit game_pid 100 0.1 || fail "the game did not end after Esc"
 start one-run PINWHEEL_WINDOW_SIZE=640x480
@@ -245,11 +253,12 @@ grep -q '^fullscreen = true$' "$settings_file" && grep -q '^width = 800$' "$sett
     fail "the option of one run was remembered: $(cat "$settings_file")"
 
 echo "=== a spoilt settings file"
-printf '[window]\nwidth = 800\n[sound]\nvolume = loud\n' > "$settings_file"
+printf '[window]\nwidth = 800\nheight = 600\n[sound]\nvolume = loud\n' > "$settings_file"
 cp "$settings_file" spoilt.conf
 start spoilt
 read_geometry "$window"
-[ "$WIDTH $HEIGHT" = "$default_size" ] || fail "the defaults do not hold: $WIDTH x $HEIGHT"
+# The bad volume is left out alone: the size beside it holds.
+[ "$WIDTH $HEIGHT" = "800 600" ] || fail "the size beside a bad volume does not hold: $WIDTH x $HEIGHT"
 press "$window" Escape
 wait_for_exit game_pid 100 0.1 || fail "the game did not end after Esc"
 [ "$status" -eq 0 ] || fail "with a spoilt file the game ended with status $status"

@@ -176,6 +176,7 @@ struct Platform::State {
     void handSettingsToChild();
     void keepSettings();
     void startVideo();
+    void fitWindowSizes();
 
     // Where the child's window was last, when the whole run ended in the child: this program's
     // window never comes back, and that place is the one to keep.
@@ -534,18 +535,47 @@ void Platform::State::startVideo() {
     }
 }
 
+// A window no smaller than the picture's shape and no larger than the screen's room for one. A
+// size asked for the run is made to fit, and said so; that is then the run's size, so that a
+// window left at it is not written over the remembered size. A remembered size is made to fit
+// without a word (it may be another screen's).
+void Platform::State::fitWindowSizes() {
+    SDL_Rect usable{0, 0, INT_MAX, INT_MAX};
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        usable = {0, 0, INT_MAX, INT_MAX};
+    }
+    const sdl::WindowSize room{usable.w, usable.h};
+    if (options.windowSize) {
+        const sdl::WindowSize asked = *options.windowSize;
+        const sdl::WindowSize fitted = sdl::fitWindowSize(asked, room);
+        if (fitted != asked) {
+            std::fprintf(stderr,
+                         "pinwheel: a window of %d x %d does not fit (at least %d x %d, at most "
+                         "the screen's %d x %d); it opens at %d x %d\n",
+                         asked.width, asked.height, sdl::smallestWindow.width,
+                         sdl::smallestWindow.height, room.width, room.height, fitted.width,
+                         fitted.height);
+        }
+        options.windowSize = fitted;
+    }
+    if (settings.windowSize) {
+        settings.windowSize = sdl::fitWindowSize(*settings.windowSize, room);
+    }
+}
+
 Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<State>()) {
     State& state = *state_;
     state.title = std::string(options.programName);
     state.readSettings();
+    keys_ = state.handover.keys;
+    state.startVideo();
     if (state.handover.place) {
         state.window.openAt(*state.handover.place);
     } else {
+        state.fitWindowSizes();
         state.window.openAs(
             {state.settings.windowSize, state.settings.windowPosition, state.settings.fullScreen});
     }
-    keys_ = state.handover.keys;
-    state.startVideo();
     sdl::watchEndSignals();
     sdl::endWithParent(state.handover.parent);
     state.recording.fromEnvironment();

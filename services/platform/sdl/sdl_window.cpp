@@ -69,6 +69,12 @@ WindowPlace SdlWindow::placeToOpen() const {
         }
         place.fullScreen = wish_.fullScreen;
     }
+    // Never smaller than the picture's shape, nor larger than the screen's room.
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        place.width = std::min(place.width, usable.w);
+        place.height = std::min(place.height, usable.h);
+    }
     place.width = std::max(place.width, shapeWidth);
     place.height = std::max(place.height, shapeHeight);
     return place;
@@ -103,6 +109,9 @@ bool SdlWindow::open(const std::string& title) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, shapeWidth, shapeHeight);
+    if (place.fullScreen) {
+        coverScreenWithoutWindowManager();
+    }
     watchForLoss(window_);
     x11Connection_ = x11ConnectionOf(window_);
     SDL_RaiseWindow(window_);
@@ -201,9 +210,26 @@ std::optional<WindowPlace> SdlWindow::place() const {
         place.fullScreen = true;
         return place;
     }
+    return windowedPlace();
+}
+
+// Where the window's frame stands (the window manager's title bar and borders around it, as it
+// tells them), with the size of the window inside. Windows are opened and moved by their frame's
+// place, as window managers take a place asked for; so a place read and asked for again stays
+// where it was, however many times the window goes and comes. Without a window manager there is
+// no frame, and the window's own place is the frame's.
+WindowPlace SdlWindow::windowedPlace() const {
     WindowPlace place;
     SDL_GetWindowPosition(window_, &place.x, &place.y);
     SDL_GetWindowSize(window_, &place.width, &place.height);
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+        place.x -= left;
+        place.y -= top;
+    }
     return place;
 }
 
@@ -212,8 +238,7 @@ bool SdlWindow::isFullScreen() const {
 }
 
 void SdlWindow::rememberWindowedPlace() {
-    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
-    SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+    windowed_ = windowedPlace();
 }
 
 void SdlWindow::hide() {
@@ -253,8 +278,24 @@ void SdlWindow::moveTo(const WindowPlace& place) {
     SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
     if (place.fullScreen && !fullScreen) {
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        coverScreenWithoutWindowManager();
     }
     platformLog("window moved to %s", formatWindowPlace(place).c_str());
+}
+
+// A full-screen window is sized by the window manager; where none runs, it is sized here.
+void SdlWindow::coverScreenWithoutWindowManager() {
+    if (x11WindowManagerRuns(window_).value_or(true)) {
+        return;
+    }
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    SDL_Rect bounds{};
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
+        return;
+    }
+    x11Cover(window_, bounds);
+    platformLog("no window manager: the window covers the screen itself, %d x %d", bounds.w,
+                bounds.h);
 }
 
 void SdlWindow::toggleFullScreen() {
@@ -274,6 +315,8 @@ void SdlWindow::toggleFullScreen() {
         // keeps the full screen's otherwise.
         SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
         SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    } else {
+        coverScreenWithoutWindowManager();
     }
     platformLog("full screen %s", fullScreen ? "off" : "on");
     redraw();

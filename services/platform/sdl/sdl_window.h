@@ -51,7 +51,8 @@ class SdlWindow {
     // centred, at the largest size that fits): a place handed over, or the player's wish.
     void openAt(const WindowPlace& place) { placeToOpenAt_ = place; }
     void openAs(const WindowWish& wish) { wish_ = wish; }
-    // Where the open window stands; none when it is not open.
+    // Where the open window stands (its frame's place, with the size inside it); none when it
+    // is not open.
     std::optional<WindowPlace> place() const;
     // While another program shows the picture in its own window, this one is hidden; then it is
     // shown again, moved to where that one was last (or, not yet open, it will open there).
@@ -74,8 +75,10 @@ class SdlWindow {
 
     WindowPlace placeToOpen() const;
     bool isFullScreen() const;
+    WindowPlace windowedPlace() const;
     void rememberWindowedPlace();
     void moveTo(const WindowPlace& place);
+    void coverScreenWithoutWindowManager();
 
     WindowState state_ = WindowState::NotOpened;
     std::optional<WindowPlace> placeToOpenAt_;

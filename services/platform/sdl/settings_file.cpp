@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -122,7 +123,8 @@ Taken take(Parse& parse, std::string_view section, std::string_view name, std::s
     return Taken::NoSuchSetting;
 }
 
-// The first problem is the one told.
+// A setting that is not sound is left out, and the rest read on; the first problem is the one
+// told.
 int handleSetting(void* user, const char* section, const char* name, const char* value) {
     auto& parse = *static_cast<Parse*>(user);
     const Taken result = take(parse, section, name, value);
@@ -133,15 +135,21 @@ int handleSetting(void* user, const char* section, const char* name, const char*
                                                    : "[" + std::string(section) + "] " + name;
     parse.problem = result == Taken::OutOfRange ? setting + " = " + value + " is no value for it"
                                                 : setting + " is no setting";
-    return 0;
+    return 1;
 }
 
+// A file that cannot be read at all: the defaults hold.
 SettingsRead spoilt(const std::string& path, const std::string& problem) {
     SettingsRead read;
     read.found = true;
     read.problem = "pinwheel: " + path + ": " + problem + "; the defaults hold this time, and " +
                    "the file is left as it is";
     return read;
+}
+
+std::string leftOut(const std::string& path, const std::string& problem) {
+    return "pinwheel: " + path + ": " + problem + "; it is left out this time, and the file " +
+           "is left as it is";
 }
 
 std::string directoryOf(const std::string& path) {
@@ -218,26 +226,26 @@ std::string settingsPathFromEnvironment() {
 SettingsRead parseSettings(const std::string& text, const std::string& path) {
     Parse parse;
     const int errorLine = ini_parse_string(text.c_str(), &handleSetting, &parse);
-    if (!parse.problem.empty()) {
-        return spoilt(path, parse.problem);
+    if (parse.problem.empty() && errorLine != 0) {
+        parse.problem = "line " + std::to_string(errorLine) + " is no setting";
     }
-    if (errorLine != 0) {
-        return spoilt(path, "line " + std::to_string(errorLine) + " is no setting");
+    if (parse.problem.empty() && parse.width.has_value() != parse.height.has_value()) {
+        parse.problem = "[window] has a width without a height, or a height without a width";
     }
-    if (parse.width.has_value() != parse.height.has_value()) {
-        return spoilt(path, "[window] has a width without a height, or a height without a width");
-    }
-    if (parse.x.has_value() != parse.y.has_value()) {
-        return spoilt(path, "[window] has an x without a y, or a y without an x");
+    if (parse.problem.empty() && parse.x.has_value() != parse.y.has_value()) {
+        parse.problem = "[window] has an x without a y, or a y without an x";
     }
     SettingsRead read;
     read.found = true;
     read.settings = parse.settings;
-    if (parse.width) {
+    if (parse.width && parse.height) {
         read.settings.windowSize = WindowSize{*parse.width, *parse.height};
     }
-    if (parse.x) {
+    if (parse.x && parse.y) {
         read.settings.windowPosition = WindowPosition{*parse.x, *parse.y};
+    }
+    if (!parse.problem.empty()) {
+        read.problem = leftOut(path, parse.problem);
     }
     return read;
 }
@@ -370,6 +378,14 @@ RunOptions runOptions(const char* (*lookUp)(const char* name)) {
 
 RunOptions runOptionsFromEnvironment() {
     return runOptions([](const char* name) -> const char* { return std::getenv(name); });
+}
+
+WindowSize fitWindowSize(const WindowSize& wanted, const WindowSize& largest) {
+    const auto fit = [](int side, int smallest, int room) {
+        return std::max(smallest, std::min(side, std::max(room, smallest)));
+    };
+    return {fit(wanted.width, smallestWindow.width, largest.width),
+            fit(wanted.height, smallestWindow.height, largest.height)};
 }
 
 Settings settingsForRun(const Settings& file, const RunOptions& options) {

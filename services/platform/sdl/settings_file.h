@@ -35,6 +35,13 @@ struct WindowPosition {
 
 inline constexpr int loudestVolume = 100;
 
+// The smallest window, the 4:3 shape of the picture at its own size.
+inline constexpr WindowSize smallestWindow{320, 240};
+
+// `wanted`, side by side no smaller than the smallest window and no larger than `largest` (the
+// screen's room for a window).
+WindowSize fitWindowSize(const WindowSize& wanted, const WindowSize& largest);
+
 struct Settings {
     bool fullScreen = false;
     std::optional<WindowSize> windowSize;          // none: the largest that fits
@@ -55,9 +62,11 @@ struct SettingsRead {
     std::string problem;  // one line saying what is wrong with a spoilt file; empty if none
 };
 
-// The file's settings. A file that cannot be read, has a line that is no setting, names a
-// setting there is not, or gives a value out of its range is spoilt: its problem is told, and
-// the defaults hold for everything.
+// The file's settings. A line that is no setting, a setting there is not, or a value out of its
+// range (or half a pair: a width without a height, an x without a y) is left out and told, in
+// one line for the first: the rest of the file holds, and the default where it was left out. A
+// file that cannot be read at all is told, and the defaults hold for everything. Either way the
+// file is spoilt, and left as it is for the player to mend.
 SettingsRead readSettings(const std::string& path);
 SettingsRead parseSettings(const std::string& text, const std::string& path);
 

@@ -2,6 +2,9 @@
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
 
 #include <atomic>
 
@@ -17,6 +20,12 @@ using ErrorHandler = int (*)(Display*, XErrorEvent*);
 using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
 using Sync = int (*)(Display*, Bool);
 using Pending = int (*)(Display*);
+using InternAtom = Atom (*)(Display*, const char*, Bool);
+using GetWindowProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                                  unsigned long*, unsigned long*, unsigned char**);
+using Free = int (*)(void*);
+using MoveResizeWindow = int (*)(Display*, Window, int, int, unsigned int, unsigned int);
+using Flush = int (*)(Display*);
 
 std::atomic<unsigned long> watched{0};
 Display* watchedDisplay = nullptr;
@@ -85,9 +94,79 @@ void installErrorHandler() {
     dlclose(xlib);  // SDL still holds it
 }
 
+// A function of the Xlib that SDL has loaded; this program does not link Xlib.
+template <typename Function>
+Function xlibFunction(const char* name) {
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (xlib == nullptr) {
+        return nullptr;
+    }
+    const auto function = reinterpret_cast<Function>(dlsym(xlib, name));
+    dlclose(xlib);  // SDL still holds it
+    return function;
+}
+
+std::optional<SDL_SysWMinfo> x11InfoOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return std::nullopt;
+    }
+    return info;
+}
+
 #endif
 
 }  // namespace
+
+std::optional<bool> x11WindowManagerRuns(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const std::optional<SDL_SysWMinfo> info = x11InfoOf(window);
+    const auto internAtom = xlibFunction<InternAtom>("XInternAtom");
+    const auto getProperty = xlibFunction<GetWindowProperty>("XGetWindowProperty");
+    const auto free = xlibFunction<Free>("XFree");
+    if (!info || internAtom == nullptr || getProperty == nullptr || free == nullptr) {
+        return std::nullopt;
+    }
+    Display* display = info->info.x11.display;
+    const Atom check = internAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) {
+        return false;  // no window manager ever said so on this server
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* value = nullptr;
+    const int read = getProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                 &type, &format, &count, &after, &value);
+    const bool says = read == Success && type == XA_WINDOW && count == 1;
+    if (value != nullptr) {
+        free(value);
+    }
+    return says;
+#else
+    static_cast<void>(window);
+    return std::nullopt;
+#endif
+}
+
+void x11Cover(SDL_Window* window, const SDL_Rect& area) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const std::optional<SDL_SysWMinfo> info = x11InfoOf(window);
+    const auto moveResize = xlibFunction<MoveResizeWindow>("XMoveResizeWindow");
+    const auto flush = xlibFunction<Flush>("XFlush");
+    if (!info || moveResize == nullptr || flush == nullptr) {
+        return;
+    }
+    moveResize(info->info.x11.display, info->info.x11.window, area.x, area.y,
+               static_cast<unsigned int>(area.w), static_cast<unsigned int>(area.h));
+    flush(info->info.x11.display);
+#else
+    static_cast<void>(window);
+    static_cast<void>(area);
+#endif
+}
 
 int x11ConnectionOf(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)

@@ -29,6 +29,14 @@ std::optional<bool> x11EventsHeld();
 // back. Nothing where the window is not X11's.
 void x11CatchUp();
 
+// Whether a window manager runs on the window's X display, as one says by the root window's
+// _NET_SUPPORTING_WM_CHECK; none where the window is not X11's.
+std::optional<bool> x11WindowManagerRuns(SDL_Window* window);
+// Moves and sizes the window over `area` itself, as a window manager does with a window made
+// full screen: where none runs, SDL's full screen only changes what SDL takes the window's size
+// to be, and the window shows the top-left part of a picture drawn for the whole screen.
+void x11Cover(SDL_Window* window, const SDL_Rect& area);
+
 // Starts watching the window; the window system's own events then come as SDL_SYSWMEVENT.
 void watchForLoss(SDL_Window* window);
 // The window is gone by this program's own doing (called after SDL destroyed it). A lost one
