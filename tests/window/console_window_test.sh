@@ -4,10 +4,11 @@
 # and then the Pause key is pressed for 10 s: each time "Paused" shows over the picture, the time
 # bar moves by less than a row, the key that ends the pause does not reach the game, and the
 # turn then runs on at the pace it had; after a pause the picture is the game's own again. The
-# remembered settings: a window moved and resized, and full screen, come back on the next run (as
-# with no window manager the game itself sizes a full-screen window over the screen); an option
+# remembered settings: a window moved and resized, and full screen, come back on the next run
+# (with no window manager the game itself sizes a full-screen window over the screen); an option
 # for one run is not remembered; a bad value in the settings file gets one line and is left out
-# alone (the size beside it holds), and the file is left as it was. A window destroyed by another program ends the game in order, status 0.
+# alone (the size beside it holds), and the file is left as it was. A window destroyed by
+# another program ends the game in order, status 0.
 #
 # console_window_test.sh GAME HEADLESS CHECKER DATA_DIR WORK_DIR
 # Exits 77 (skipped) where Xvfb, xdotool, ImageMagick's import or xlogo (x11-apps) cannot be found.

@@ -98,8 +98,14 @@ bool SdlWindow::open(const std::string& title) {
         platformLog("no window: %s", SDL_GetError());
         return false;
     }
+    const bool placed = !SDL_WINDOWPOS_ISCENTERED(place.x) && !SDL_WINDOWPOS_ISUNDEFINED(place.x);
     if (place.fullScreen) {
         windowed_ = {place.x, place.y, place.width, place.height, false};
+    } else if (placed) {
+        // Asked for again once it is shown: SDL takes the place asked for as the window's own and
+        // moves it by the frame again as it maps it.
+        moveFrameTo(place.x, place.y);
+        windowed_ = place;
     } else {
         rememberWindowedPlace();
     }
@@ -220,8 +226,13 @@ std::optional<WindowPlace> SdlWindow::place() const {
 // no frame, and the window's own place is the frame's.
 WindowPlace SdlWindow::windowedPlace() const {
     WindowPlace place;
-    SDL_GetWindowPosition(window_, &place.x, &place.y);
     SDL_GetWindowSize(window_, &place.width, &place.height);
+    if (const std::optional<SDL_Point> frame = x11FramePlace(window_)) {
+        place.x = frame->x;
+        place.y = frame->y;
+        return place;
+    }
+    SDL_GetWindowPosition(window_, &place.x, &place.y);
     int top = 0;
     int left = 0;
     int bottom = 0;
@@ -235,6 +246,12 @@ WindowPlace SdlWindow::windowedPlace() const {
 
 bool SdlWindow::isFullScreen() const {
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlWindow::moveFrameTo(int x, int y) {
+    if (!x11MoveFrameTo(window_, {x, y})) {
+        SDL_SetWindowPosition(window_, x, y);
+    }
 }
 
 void SdlWindow::rememberWindowedPlace() {
@@ -275,7 +292,7 @@ void SdlWindow::moveTo(const WindowPlace& place) {
     windowed_ = {place.x, place.y, std::max(place.width, shapeWidth),
                  std::max(place.height, shapeHeight), false};
     SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
-    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    moveFrameTo(windowed_.x, windowed_.y);
     if (place.fullScreen && !fullScreen) {
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
         coverScreenWithoutWindowManager();
@@ -314,7 +331,7 @@ void SdlWindow::toggleFullScreen() {
         // The size and place the window had; without a window manager to restore them, SDL
         // keeps the full screen's otherwise.
         SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
-        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        moveFrameTo(windowed_.x, windowed_.y);
     } else {
         coverScreenWithoutWindowManager();
     }

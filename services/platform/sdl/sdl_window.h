@@ -77,6 +77,7 @@ class SdlWindow {
     bool isFullScreen() const;
     WindowPlace windowedPlace() const;
     void rememberWindowedPlace();
+    void moveFrameTo(int x, int y);
     void moveTo(const WindowPlace& place);
     void coverScreenWithoutWindowManager();
 

@@ -26,6 +26,8 @@ using GetWindowProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom
 using Free = int (*)(void*);
 using MoveResizeWindow = int (*)(Display*, Window, int, int, unsigned int, unsigned int);
 using Flush = int (*)(Display*);
+using TranslateCoordinates = Bool (*)(Display*, Window, Window, int, int, int*, int*, Window*);
+using MoveWindow = int (*)(Display*, Window, int, int);
 
 std::atomic<unsigned long> watched{0};
 Display* watchedDisplay = nullptr;
@@ -118,6 +120,70 @@ std::optional<SDL_SysWMinfo> x11InfoOf(SDL_Window* window) {
 #endif
 
 }  // namespace
+
+std::optional<SDL_Point> x11FramePlace(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const std::optional<SDL_SysWMinfo> info = x11InfoOf(window);
+    const auto translate = xlibFunction<TranslateCoordinates>("XTranslateCoordinates");
+    const auto internAtom = xlibFunction<InternAtom>("XInternAtom");
+    const auto getProperty = xlibFunction<GetWindowProperty>("XGetWindowProperty");
+    const auto free = xlibFunction<Free>("XFree");
+    if (!info || translate == nullptr || internAtom == nullptr || getProperty == nullptr ||
+        free == nullptr) {
+        return std::nullopt;
+    }
+    Display* display = info->info.x11.display;
+    const Window own = info->info.x11.window;
+    SDL_Point place{};
+    Window child = 0;
+    if (translate(display, own, DefaultRootWindow(display), 0, 0, &place.x, &place.y, &child) ==
+        False) {
+        return std::nullopt;
+    }
+    const Atom extents = internAtom(display, "_NET_FRAME_EXTENTS", True);
+    if (extents == None) {
+        return place;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* value = nullptr;
+    constexpr long sides = 4;  // left, right, top, bottom
+    if (getProperty(display, own, extents, 0, sides, False, XA_CARDINAL, &type, &format, &count,
+                    &after, &value) == Success &&
+        type == XA_CARDINAL && format == 32 && count == sides) {
+        const auto* side = reinterpret_cast<const long*>(value);
+        place.x -= static_cast<int>(side[0]);
+        place.y -= static_cast<int>(side[2]);
+    }
+    if (value != nullptr) {
+        free(value);
+    }
+    return place;
+#else
+    static_cast<void>(window);
+    return std::nullopt;
+#endif
+}
+
+bool x11MoveFrameTo(SDL_Window* window, SDL_Point place) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const std::optional<SDL_SysWMinfo> info = x11InfoOf(window);
+    const auto move = xlibFunction<MoveWindow>("XMoveWindow");
+    const auto flush = xlibFunction<Flush>("XFlush");
+    if (!info || move == nullptr || flush == nullptr) {
+        return false;
+    }
+    move(info->info.x11.display, info->info.x11.window, place.x, place.y);
+    flush(info->info.x11.display);
+    return true;
+#else
+    static_cast<void>(window);
+    static_cast<void>(place);
+    return false;
+#endif
+}
 
 std::optional<bool> x11WindowManagerRuns(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)

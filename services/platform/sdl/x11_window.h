@@ -29,6 +29,16 @@ std::optional<bool> x11EventsHeld();
 // back. Nothing where the window is not X11's.
 void x11CatchUp();
 
+// Where the window's frame stands on the X display: the window's own place on the screen, less
+// the left and top of the frame the window manager drew around it (as it tells them in
+// _NET_FRAME_EXTENTS; none drawn, none told). None where the window is not X11's. Read from the
+// server, not from SDL's idea of it, which a window hidden and shown again leaves stale.
+std::optional<SDL_Point> x11FramePlace(SDL_Window* window);
+// Asks for the window's frame to stand at `place`, as a window manager takes a place asked for
+// (the frame's corner, by the gravity X11 windows have unless they say otherwise); without one
+// the window itself stands there. False where the window is not X11's.
+bool x11MoveFrameTo(SDL_Window* window, SDL_Point place);
+
 // Whether a window manager runs on the window's X display, as one says by the root window's
 // _NET_SUPPORTING_WM_CHECK; none where the window is not X11's.
 std::optional<bool> x11WindowManagerRuns(SDL_Window* window);
