@@ -8,12 +8,13 @@ pinwheel_required_packages=(
     libavformat-dev libavcodec-dev libavutil-dev
 )
 # For the window tests under a virtual display (faketime sets the start time a recorded game is
-# dealt from), for checking the installed desktop entry (desktop-file-utils), for reading back the
+# dealt from; openbox is a window manager with title bars, and xprop, of x11-utils, tells when it
+# runs), for checking the installed desktop entry (desktop-file-utils), for reading back the
 # headless runner's videos (ffmpeg's ffprobe and ffmpeg), and for building and checking the
 # Debian package (build-essential, which dpkg-buildpackage requires, debhelper, lintian,
 # appstream); without them those tests are skipped.
-pinwheel_optional_packages=(xvfb xdotool x11-apps imagemagick desktop-file-utils faketime ffmpeg
-    build-essential debhelper lintian appstream)
+pinwheel_optional_packages=(xvfb xdotool x11-apps x11-utils openbox imagemagick
+    desktop-file-utils faketime ffmpeg build-essential debhelper lintian appstream)
 # For regenerating the glyphs (`ninja -C build regenerate-glyphs`), opted into with
 # PINWHEEL_REGENERATE_GLYPHS=1: the VGA BIOS images they are read from. Building and testing use
 # the committed table; with the package the glyph tests also check that table against it.

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -692,6 +693,16 @@ TEST(ChildHandover, TheHandBackCarriesThePlaceAndTheKeysUnread) {
     const HandBack mixed = parseHandBack("colour 3\nplace 1 2\nkeys 27.0\n");
     EXPECT_EQ(mixed.place, std::nullopt);
     EXPECT_EQ(keysOf(mixed.keys), (std::vector<KeyPress>{{27, 0}}));
+}
+
+TEST(ChildHandover, TheParentIsHandedByItsProcessIdAndASpoiltOneIsNone) {
+    ::setenv("PINWHEEL_PARENT_PID", "4321", 1);
+    EXPECT_EQ(takeParentHandover().parent, 4321);
+    EXPECT_EQ(std::getenv("PINWHEEL_PARENT_PID"), nullptr) << "taken out of the environment";
+    for (const char* spoilt : {"", "0", "1", "-5", "12x", "99999999999"}) {
+        ::setenv("PINWHEEL_PARENT_PID", spoilt, 1);
+        EXPECT_EQ(takeParentHandover().parent, 0) << spoilt;
+    }
 }
 
 }  // namespace

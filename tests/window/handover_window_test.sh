@@ -6,7 +6,8 @@
 # the game's window never comes back. kill -9 of the game during the logo leaves no logo program
 # behind; SIGHUP and SIGINT (which a script's background job starts with ignored) end the game as
 # a close does. While the logo runs, the waiting game sleeps: its wake-ups in 3 s are counted
-# (voluntary context switches) and said. And with no display at all (no X, no Wayland, no
+# (voluntary context switches) and said. The headless runner replays each closed run's recording
+# to its end, agreeing with it. And with no display at all (no X, no Wayland, no
 # kmsdrm) the game says so in one line and ends with status 1, before "Please wait...".
 #
 # handover_window_test.sh GAME HEADLESS CHECKER CLOSER DATA_DIR WORK_DIR
@@ -85,12 +86,19 @@ ends_in_order() {
     [ "$waited_ms" -le "$end_limit_ms" ] || fail "$name: the game took $waited_ms ms to end"
     gone "$prelude_pid" || fail "$name: the logo program still runs"
     [ -z "$(visible_windows)" ] || fail "$name: a window is still shown"
+    ! grep -q "^platform: window shown" "$game_err" || fail "$name: the game's window came back"
     [ -s "$settings_file" ] || fail "$name: the settings were not written"
     recording=$(ls "recordings-$name"/*.rec)
     grep -q "^closed game " "$recording" || fail "$name: the recording does not say the game was closed"
     tail -n 1 "$recording" | grep -q "^end game 0 " ||
         fail "$name: the recording does not end with the game's end: $(tail -n 1 "$recording")"
     echo "  the recording: $(grep -E '^(closed|end) ' "$recording" | tr '\n' ';')"
+    # The headless runner replays it to the same end, agreeing all the way (status 3 if not).
+    rm -rf "replay-$name"
+    mkdir "replay-$name"
+    cp "$data"/* "replay-$name"/
+    (cd "replay-$name" && "$headless" game --replay "$recording" > replay.out 2>&1) ||
+        fail "$name: the runner's replay of the recording: status $?: $(cat "replay-$name/replay.out")"
 }
 
 echo "=== the logo's window closed during the logo"
