@@ -88,7 +88,7 @@ ends_in_order() {
     [ -z "$(visible_windows)" ] || fail "$name: a window is still shown"
     ! grep -q "^platform: window shown" "$game_err" || fail "$name: the game's window came back"
     [ -s "$settings_file" ] || fail "$name: the settings were not written"
-    recording=$(ls "recordings-$name"/*.rec)
+    recording=$(ls "$work/recordings-$name"/*.rec)
     grep -q "^closed game " "$recording" || fail "$name: the recording does not say the game was closed"
     tail -n 1 "$recording" | grep -q "^end game 0 " ||
         fail "$name: the recording does not end with the game's end: $(tail -n 1 "$recording")"
