@@ -49,8 +49,8 @@ else
     said=$(cat no-display.err)
     echo "  status $status after $waited_ms ms; said: $said"
     [ "$status" -eq 1 ] || fail "with no display the game ended with status $status, not 1"
-    [ "$(grep -c . no-display.err)" -eq 1 ] && grep -q "no display" no-display.err ||
-        fail "with no display, not one line saying so: $said"
+    [ "$(grep -c . no-display.err)" -eq 1 ] || fail "with no display, not one line: $said"
+    grep -q "no display" no-display.err || fail "with no display, the line does not say so: $said"
     grep -q "desktop session" no-display.err || fail "the line does not say how to get a display"
     [ ! -s no-display.out ] || fail "with no display the game printed: $(cat no-display.out)"
     [ -z "$(ls -A recordings-no-display 2> /dev/null)" ] || fail "with no display a recording was made"

@@ -71,7 +71,7 @@ rm -f "$settings_file"
 
 start too-large PINWHEEL_WINDOW_SIZE=5000x5000
 read_geometry "$window"
-[ "$WIDTH" -le 1024 ] && [ "$HEIGHT" -le 768 ] ||
+((WIDTH <= 1024 && HEIGHT <= 768)) ||
     fail "--window 5000x5000 made a window of $WIDTH x $HEIGHT on a $screen_size screen"
 grep -q "does not fit" game-too-large.err || fail "nothing said of the size that does not fit"
 "$closer" "$window" || fail "cannot close the window"
@@ -91,6 +91,7 @@ rm -f "$settings_file"
 
 echo "=== under openbox"
 openbox > openbox.log 2>&1 &
+# shellcheck disable=SC2034 # ended on exit, see end_on_exit
 openbox_pid=$!
 end_on_exit openbox_pid
 for _ in $(seq 1 100); do
@@ -139,7 +140,7 @@ for start_number in $(seq 1 "$starts"); do
     if [ "$start_number" -eq 1 ]; then
         extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= //p')
         top=$(echo "$extents" | cut -d, -f3 | tr -d ' ')
-        [ -n "$top" ] && [ "$top" -gt 0 ] || fail "openbox drew no title bar: frame extents '$extents'"
+        ((${top:-0} > 0)) || fail "openbox drew no title bar: frame extents '$extents'"
         echo "the frame: left, right, top, bottom = $extents"
         reference=$game_place
     fi
@@ -167,6 +168,6 @@ for start_number in $(seq 1 "$starts"); do
 done
 read -r ref_x ref_y <<< "$reference"
 read -r kept_x kept_y <<< "$remembered"
-[ "$kept_y" -lt "$ref_y" ] && [ "$kept_x" -le "$ref_x" ] ||
+((kept_y < ref_y && kept_x <= ref_x)) ||
     fail "the place remembered ($remembered) is not the frame's, outside the window at $reference"
 echo "PASS: $starts starts, every window at $reference, the frame's place $remembered remembered"
