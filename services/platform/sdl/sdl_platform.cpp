@@ -479,6 +479,8 @@ void Platform::State::shutDown(KeyBuffer& keys) {
 
 Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<State>()) {
     State& state = *state_;
+    // First: a recording refused, or only asked about, ends the program before anything shows.
+    state.recording.fromEnvironment();
     state.title = std::string(options.programName);
     state.readSettings();
     if (state.handover.place) {
@@ -488,7 +490,6 @@ Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<Sta
             {state.settings.windowSize, state.settings.windowPosition, state.settings.fullScreen});
     }
     keys_ = state.handover.keys;
-    state.recording.fromEnvironment();
     state.pause = PauseState(state.settings.focusPause);
     state.speaker.setVolume(state.settings.volume);
     state.speaker.setMuted(state.options.muted.value_or(false));
