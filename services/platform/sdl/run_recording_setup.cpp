@@ -130,4 +130,18 @@ void RunRecordingSetup::resume(const std::string& path, std::string& runLine) {
     }
 }
 
+void RunRecordingSetup::childReplayDisagreed(std::string_view program) {
+    if (!player) {
+        return;
+    }
+    int line = player->recording().lines;
+    for (const recording::ProgramTape& tape : player->recording().programs) {
+        if (tape.program == program) {
+            line = tape.beginLine;
+            break;
+        }
+    }
+    player->disagree(line, std::string(program) + ": its replay went another way (said above)");
+}
+
 }  // namespace pinwheel::sdl

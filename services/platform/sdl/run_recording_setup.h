@@ -41,6 +41,12 @@ struct RunRecordingSetup {
         return run.writer != nullptr || run.player != nullptr ? &run : nullptr;
     }
 
+    // Whether this program's replay went another way than its recording so far.
+    bool replayDisagreed() const { return player && !player->disagreements().empty(); }
+    // The child program `program`, which replayed its own part of a watched run as a process of
+    // its own, said that its replay went another way: the run's replay did.
+    void childReplayDisagreed(std::string_view program);
+
   private:
     void resume(const std::string& path, std::string& runLine);
 };

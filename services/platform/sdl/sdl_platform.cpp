@@ -467,7 +467,8 @@ void Platform::State::shutDown(KeyBuffer& keys) {
     if (handover.handBackChannel >= 0) {
         drainKeysInto(keys);
     }
-    sdl::handBack(handover, {window.place(), keys, runEnded, speaker.muted()});
+    sdl::handBack(handover,
+                  {window.place(), keys, runEnded, speaker.muted(), recording.replayDisagreed()});
     window.close();
     speaker.close();
     gamepads.stop();
@@ -639,6 +640,9 @@ ChildStart Platform::runChildProgram(std::string_view name) {
     state.handSettingsToChild();
     const sdl::ChildRun run = sdl::runExecutableBesideThisOne(name, place, keys_);
     state.runEnded = state.runEnded || run.runEnded;
+    if (run.replayDisagreed) {
+        state.recording.childReplayDisagreed(name);
+    }
     state.speaker.open();
     if (run.muted) {
         state.speaker.setMuted(*run.muted);  // as the player left it in the logo
