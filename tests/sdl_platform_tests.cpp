@@ -681,9 +681,11 @@ TEST(ChildHandover, TheHandBackCarriesThePlaceAndTheKeysUnread) {
     EXPECT_EQ(keysOf(read.keys), keysOf(back.keys));
     EXPECT_FALSE(read.runEnded);
     EXPECT_EQ(read.muted, true);
-    const HandBack ended = parseHandBack(formatHandBack({std::nullopt, {}, true, false}));
+    EXPECT_FALSE(read.replayDisagreed);
+    const HandBack ended = parseHandBack(formatHandBack({std::nullopt, {}, true, false, true}));
     EXPECT_TRUE(ended.runEnded);
     EXPECT_EQ(ended.muted, false);
+    EXPECT_TRUE(ended.replayDisagreed);
 
     const HandBack noWindow = parseHandBack(formatHandBack({std::nullopt, {}, false, {}}));
     EXPECT_EQ(noWindow.place, std::nullopt);

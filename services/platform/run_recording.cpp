@@ -90,4 +90,17 @@ void RecordingPlayer::disagree(int line, const std::string& what) {
     disagreements_.push_back("line " + std::to_string(line) + ": " + what);
 }
 
+int statusAfterWatching(const RunRecording* run, int status) {
+    const RecordingPlayer* player = run != nullptr ? run->player : nullptr;
+    if (player == nullptr || player->pace() != ReplayPace::AsRecorded ||
+        player->disagreements().empty()) {
+        return status;
+    }
+    for (const std::string& disagreement : player->disagreements()) {
+        std::fprintf(stderr, "pinwheel: the replay went another way than the recording, %s\n",
+                     disagreement.c_str());
+    }
+    return replayDisagreedStatus;
+}
+
 }  // namespace pinwheel::recording

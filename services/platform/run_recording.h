@@ -71,4 +71,12 @@ struct RunRecording {
     RecordingPlayer* player = nullptr;  // what the run replays; none: it is live
 };
 
+// The exit status of a replay that went another way than its recording.
+inline constexpr int replayDisagreedStatus = 3;
+
+// A program's exit status once its run has ended: `status`; or, where the run was a watched
+// replay (at the recorded pace) that went another way than its recording, replayDisagreedStatus,
+// each place where it did said on stderr in a line of its own, with the recording's line.
+int statusAfterWatching(const RunRecording* run, int status);
+
 }  // namespace pinwheel::recording

@@ -115,6 +115,48 @@ check "second start: the player's table is kept" table_kept
 check "second start: a removed picture is back" cmp -s "$installed_data/tile3.spr" "$play_folder/tile3.spr"
 check "second start: a damaged picture is refreshed" cmp -s "$installed_data/card7.spr" "$play_folder/card7.spr"
 
+# One game at a time in a play folder: the launcher started again while a game runs there, during
+# its logo and in a turn, is told so at once in one line and starts nothing; the folder is not
+# refreshed under the running game.
+second_start_seconds=5
+second_start() {  # second_start WHEN: the launcher, started again meanwhile without a terminal
+    local when=$1 refreshed_before recordings_before
+    refreshed_before=$(stat -c %y "$play_folder/palette.pal")
+    recordings_before=$(ls "$play_folder/recordings" | wc -l)
+    (cd / && exec env -i HOME="$scratch/home" PATH=/usr/bin:/bin XDG_DATA_HOME="$data_home" \
+        SDL_VIDEODRIVER=$no_video SDL_AUDIODRIVER=dummy \
+        timeout $second_start_seconds "$scratch/links/pinwheel" </dev/null >"$scratch/second-$when.out" 2>&1)
+    local second_status=$?
+    check "second game during the $when: status 2, not $second_status" [ "$second_status" -eq 2 ]
+    check "second game during the $when: one line ($(cat "$scratch/second-$when.out"))" \
+        [ "$(grep -c . "$scratch/second-$when.out")" -eq 1 ]
+    check "second game during the $when: told a game is running" \
+        grep -q "a game is already running in $play_folder" "$scratch/second-$when.out"
+    check "second game during the $when: no recording of its own" \
+        [ "$(ls "$play_folder/recordings" | wc -l)" -eq "$recordings_before" ]
+    check "second game during the $when: the play folder not refreshed" \
+        [ "$(stat -c %y "$play_folder/palette.pal")" = "$refreshed_before" ]
+}
+during_logo="second_start logo" during_turn="second_start turn" \
+    play_on_terminal two_games / "$scratch/links/pinwheel"
+check_started two_games
+play_on_terminal after_two / "$scratch/links/pinwheel"
+check_started after_two
+
+# A spoilt newest recording is never offered: the launcher starts a new game and keeps the
+# recording aside.
+spoilt="$play_folder/recordings/2099-12-31_23-59-59.rec"
+printf 'pinwheel recording 1\nrun 2099-12-31 23:59:59\nbegin game 5\nkey 7 x\n' >"$spoilt"
+play_on_terminal spoilt / "$scratch/links/pinwheel"
+check_started spoilt
+check "spoilt: not offered" bash -c '! grep -q "Go on with it" "$1"' offered "$scratch/spoilt.out"
+check "spoilt: the line says why and where it is kept" \
+    grep -q "$spoilt: line 4: .*kept aside as $spoilt.refused, and a new game starts" "$scratch/spoilt.out"
+check "spoilt: kept aside" [ -e "$spoilt.refused" ] && [ ! -e "$spoilt" ]
+newest_recording=$(ls -t "$play_folder/recordings"/*.rec | head -n 1)
+check "spoilt: the new game recorded to its end ($newest_recording)" \
+    bash -c 'tail -n 1 "$1" | grep -q "^end game 0 "' newest "$newest_recording"
+
 # What this tells apart: the same start in a folder that lacks one of the game's own files ends
 # in the fatal error report, which the same keys close with status 1.
 mkdir -p "$scratch/incomplete"

@@ -43,7 +43,11 @@ ended() { ! kill -0 "$1" 2>/dev/null; }
 # would, and a fatal error would show there too. Once the logo has ended it gives the game a
 # moment and presses Esc, which ends a turn's game in order (status 0) and a fatal error report
 # with status 1. The terminal's text goes to NAME.out; sets game_pid, prelude_exe (what the game
-# started), game_exe and game_folder (what ran where) and status (how the game ended).
+# started), game_exe and game_folder (what ran where) and status (how the game ended). The
+# commands in `during_logo` and `during_turn`, when set, run while the logo program runs and
+# before the Esc.
+during_logo=""
+during_turn=""
 play_on_terminal() {
     local name=$1 folder=$2 program=$3 keys terminal_pid prelude_pid
     game_pid="" prelude_exe="" game_exe="" game_folder="" status=""
@@ -61,6 +65,7 @@ play_on_terminal() {
         if wait_for $start_timeout_seconds has_child "$game_pid"; then
             prelude_pid=$(children_of "$game_pid")
             prelude_exe=$(readlink "/proc/$prelude_pid/exe")
+            [ -z "$during_logo" ] || $during_logo
         fi
         game_exe=$(readlink "/proc/$game_pid/exe")
         game_folder=$(readlink "/proc/$game_pid/cwd")
@@ -69,6 +74,7 @@ play_on_terminal() {
         printf ' ' >&$keys
         wait_for $start_timeout_seconds has_no_child "$game_pid"
         sleep $after_logo_seconds
+        [ -z "$during_turn" ] || $during_turn
         # Again each second, should a busy host still be loading when the first comes.
         local presses=0
         while ! ended "$game_pid" && [ "$presses" -lt $end_timeout_seconds ]; do

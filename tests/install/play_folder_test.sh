@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The play folder that ./play and the installed launcher share (scripts/play-folder.sh): where it
-# is made for each setting of the XDG data home, and how a new start refreshes it.
+# is made for each setting of the XDG data home, how a new start refreshes it, and how a start
+# holds it for one game at a time.
 # usage: play_folder_test.sh PLAY_FOLDER_SCRIPT SCRATCH_DIR
 set -uo pipefail
 script=$(readlink -f "$1")
@@ -76,6 +77,72 @@ check "only the data files are there" \
 rm "$folder/hscore.sco"
 prepare "$home" - >/dev/null
 check "a missing table is copied again" cmp -s "$data/hscore.sco" "$folder/hscore.sco"
+
+# One game at a time: a start holds the folder for the program it goes on to (exec), and for what
+# that program starts, until all of them have ended; a second start meanwhile is told so at once,
+# in one line, and starts nothing.
+# hold NAME PROGRAM...: holds the folder of HOME as a start does, then becomes PROGRAM; the
+# status goes to NAME.status, what it said to NAME.err.
+hold() {
+    local name=$1
+    shift
+    (
+        cd "$scratch/cwd" || exit 1
+        set -euo pipefail
+        export HOME=$home
+        unset XDG_DATA_HOME
+        source "$script"
+        pinwheel_hold_play_folder pinwheel || exit
+        exec "$@"
+    ) 2>"$scratch/$name.err"
+    echo $? >"$scratch/$name.status"
+}
+held_by_other() {  # held_by_other NAME: the start was refused as a second one
+    [ "$(cat "$scratch/$1.status")" = 2 ] && [ "$(grep -c . "$scratch/$1.err")" = 1 ] &&
+        grep -q "a game is already running in $folder" "$scratch/$1.err"
+}
+started() {  # started NAME: the start went on to its program, which said nothing
+    [ "$(cat "$scratch/$1.status")" = 0 ] && [ ! -s "$scratch/$1.err" ]
+}
+mkfifo "$scratch/first-goes-on" "$scratch/logo-goes-on"
+# The first game starts a logo program of its own and waits; each ends when told.
+hold first bash -c 'read -r <"$1" & logo=$!; echo "$logo" >"$3"; read -r <"$2"' first \
+    "$scratch/logo-goes-on" "$scratch/first-goes-on" "$scratch/logo.pid" &
+first=$!
+wait_until() {  # wait_until COMMAND...: up to 10 s
+    local tenths=100
+    until "$@"; do
+        tenths=$((tenths - 1))
+        [ "$tenths" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+check "the first game started its logo program" wait_until test -s "$scratch/logo.pid"
+hold second true
+check "a second start while the first game runs is refused: $(cat "$scratch/second.err")" \
+    held_by_other second
+# The first game goes (as a kill would end it) while its logo program runs on: still held.
+echo >"$scratch/first-goes-on"
+wait "$first"
+hold third true
+check "held while the first game's logo program runs on: $(cat "$scratch/third.err")" \
+    held_by_other third
+echo >"$scratch/logo-goes-on"
+check "the logo program ended" wait_until bash -c '! kill -0 "$1" 2>/dev/null' ended \
+    "$(cat "$scratch/logo.pid")"
+hold fourth true
+check "once both have ended, a start goes on: $(cat "$scratch/fourth.err")" started fourth
+# A game killed outright lets the folder go with it.
+hold killed bash -c 'echo $$ >"$1"; exec sleep 60' killed "$scratch/killed.pid" 2>/dev/null &
+killed=$!
+check "the game to be killed started" wait_until test -s "$scratch/killed.pid"
+hold beside true
+check "it holds the folder" held_by_other beside
+kill -KILL "$(cat "$scratch/killed.pid")"
+wait "$killed"
+hold after_kill true
+check "after a kill -9 of the game, a start goes on: $(cat "$scratch/after_kill.err")" \
+    started after_kill
 
 # Without a table to start from, the start fails rather than running the game without one.
 chmod u+w "$data"

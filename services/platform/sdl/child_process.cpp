@@ -50,6 +50,7 @@ constexpr std::string_view placeTag = "place ";
 constexpr std::string_view keysTag = "keys ";
 constexpr std::string_view runEndedLine = "run ended";
 constexpr std::string_view mutedTag = "muted ";
+constexpr std::string_view replayDisagreedLine = "replay disagreed";
 
 std::filesystem::path ownExecutableFolder() {
     std::error_code error;
@@ -265,6 +266,9 @@ std::string formatHandBack(const HandBack& handBack) {
     if (handBack.muted) {
         text += std::string(mutedTag) + (*handBack.muted ? "1" : "0") + "\n";
     }
+    if (handBack.replayDisagreed) {
+        text += std::string(replayDisagreedLine) + "\n";
+    }
     return text;
 }
 
@@ -279,6 +283,8 @@ HandBack parseHandBack(std::string_view text) {
             handBack.runEnded = true;
         } else if (line == std::string(mutedTag) + "0" || line == std::string(mutedTag) + "1") {
             handBack.muted = line.back() == '1';
+        } else if (line == replayDisagreedLine) {
+            handBack.replayDisagreed = true;
         }
     }
     return handBack;
@@ -342,6 +348,7 @@ ChildRun runExecutableBesideThisOne(std::string_view name, const std::optional<W
             keys = back->keys;
             run.runEnded = back->runEnded;
             run.muted = back->muted;
+            run.replayDisagreed = back->replayDisagreed;
         }
     }
     handBackPipe.close();

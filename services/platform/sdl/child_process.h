@@ -48,6 +48,7 @@ struct HandBack {
     bool runEnded = false;             // it ended the whole run (Platform::endRun, or its
                                        // window closed, or a signal asked it to end)
     std::optional<bool> muted;         // whether its speaker was silenced when it ended
+    bool replayDisagreed = false;      // its part of a watched replay went another way
 };
 std::string formatHandBack(const HandBack& handBack);
 HandBack parseHandBack(std::string_view text);
@@ -57,6 +58,7 @@ struct ChildRun {
     std::optional<WindowPlace> placeBack;  // where the child's window was when it closed
     bool runEnded = false;                 // the child ended the whole run
     std::optional<bool> muted;             // whether the child's speaker was silenced
+    bool replayDisagreed = false;          // the child's replay went another way
 };
 
 // Runs the executable `name` beside this one and waits for it to end. `place`, when there is

@@ -3,14 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <vector>
+#include <ctime>
+#include <optional>
+#include <system_error>
+#include <variant>
+
+#include "platform/sdl/recording_folder.h"
 
 namespace pinwheel::sdl {
 
@@ -20,11 +21,9 @@ constexpr const char* recordingsVariable = "PINWHEEL_RECORDINGS";
 constexpr const char* recordingFileVariable = "PINWHEEL_RECORDING_FILE";
 constexpr const char* replayVariable = "PINWHEEL_REPLAY";
 constexpr const char* resumeVariable = "PINWHEEL_RESUME";
+constexpr const char* resumableVariable = "PINWHEEL_RESUMABLE";
 constexpr std::size_t keptRecordings = 100;
 constexpr int refusedStatus = 2;
-constexpr std::string_view recordingExtension = ".rec";
-// Runs started in the same second are told apart by a number after the time.
-constexpr int namesTriedPerSecond = 100;
 
 std::string variable(const char* name) {
     const char* value = std::getenv(name);
@@ -53,57 +52,44 @@ recording::Recording loadOrRefuse(const std::string& path, recording::RecordingU
     return std::get<recording::Recording>(std::move(loaded));
 }
 
-// The recordings in `folder` beyond the newest `keep` go; their names sort as their starts do.
-void removeOldest(const std::filesystem::path& folder, std::size_t keep) {
+// The recording at `path` to go on with; none when it cannot be, which is said in one line, the
+// file set aside unless its game ended by itself (then it is a whole recording, to be watched).
+std::optional<recording::Recording> recordingToGoOnWith(const std::string& path) {
+    auto loaded = recording::loadRecording(path, recording::RecordingUse::Resume);
+    if (auto* recording = std::get_if<recording::Recording>(&loaded)) {
+        return std::move(*recording);
+    }
+    const std::string& why = std::get<std::string>(loaded);
+    const bool whole = std::holds_alternative<recording::Recording>(
+        recording::loadRecording(path, recording::RecordingUse::Replay));
+    if (whole) {
+        std::fprintf(stderr, "pinwheel: %s; a new game starts\n", why.c_str());
+        return std::nullopt;
+    }
     std::error_code error;
-    std::vector<std::filesystem::path> recordings;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (entry.is_regular_file(error) && entry.path().extension() == recordingExtension) {
-            recordings.push_back(entry.path());
-        }
+    if (const std::optional<std::string> aside = setRecordingAside(path, error)) {
+        std::fprintf(stderr, "pinwheel: %s; it is kept aside as %s, and a new game starts\n",
+                     why.c_str(), aside->c_str());
+    } else {
+        std::fprintf(stderr, "pinwheel: %s (it cannot be set aside: %s); a new game starts\n",
+                     why.c_str(), error.message().c_str());
     }
-    if (recordings.size() <= keep) {
-        return;
-    }
-    std::sort(recordings.begin(), recordings.end());
-    for (std::size_t index = 0; index + keep < recordings.size(); ++index) {
-        std::filesystem::remove(recordings[index], error);
-    }
+    return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<NewRecording> createRecording(const std::string& folder, std::time_t started,
-                                            const std::string& runLine, std::size_t keep) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    const std::string stem = localTime(started, "%Y-%m-%d_%H-%M-%S");
-    for (int attempt = 1; attempt <= namesTriedPerSecond; ++attempt) {
-        const std::string name = stem + (attempt == 1 ? "" : "-" + std::to_string(attempt)) +
-                                 std::string(recordingExtension);
-        const std::string path = (std::filesystem::path(folder) / name).string();
-        const int descriptor =
-            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
-        if (descriptor < 0 && errno == EEXIST) {
-            continue;
-        }
-        if (descriptor < 0) {
-            break;
-        }
-        const std::string header = recording::headerLines(runLine);
-        [[maybe_unused]] const ssize_t written = ::write(descriptor, header.data(), header.size());
-        removeOldest(folder, keep);
-        return NewRecording{descriptor, path};
+void RunRecordingSetup::answerIfAsked() {
+    const std::string resumable = takeVariable(resumableVariable);
+    if (!resumable.empty()) {
+        std::exit(recordingToGoOnWith(resumable) ? EXIT_SUCCESS : refusedStatus);
     }
-    std::fprintf(stderr, "pinwheel: no recording of this run in %s: %s\n", folder.c_str(),
-                 std::strerror(errno));
-    return std::nullopt;
 }
 
 void RunRecordingSetup::fromEnvironment() {
     const std::string folder = takeVariable(recordingsVariable);
     const std::string appendTo = takeVariable(recordingFileVariable);
-    const std::string resume = takeVariable(resumeVariable);
+    const std::string resumeFrom = takeVariable(resumeVariable);
     // Kept for the logo program, which replays its own part of the run.
     const std::string replay = variable(replayVariable);
     if (!replay.empty()) {
@@ -114,11 +100,8 @@ void RunRecordingSetup::fromEnvironment() {
     }
     const std::time_t now = std::time(nullptr);
     std::string runLine = localTime(now, "%Y-%m-%d %H:%M:%S");
-    if (!resume.empty()) {
-        player.emplace(loadOrRefuse(resume, recording::RecordingUse::Resume),
-                       recording::ReplayPace::AtOnce);
-        run.player = &*player;
-        runLine = player->recording().started;
+    if (!resumeFrom.empty()) {
+        resume(resumeFrom, runLine);
     }
     if (!appendTo.empty()) {
         const int descriptor = ::open(appendTo.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -135,6 +118,33 @@ void RunRecordingSetup::fromEnvironment() {
     if (writer) {
         run.writer = &*writer;
     }
+}
+
+// Goes on with the run at `path`, which keeps its start in `runLine`; or plays a new game.
+void RunRecordingSetup::resume(const std::string& path, std::string& runLine) {
+    std::optional<recording::Recording> resumed = recordingToGoOnWith(path);
+    if (!resumed) {
+        return;
+    }
+    player.emplace(std::move(*resumed), recording::ReplayPace::AtOnce);
+    run.player = &*player;
+    if (!player->recording().started.empty()) {
+        runLine = player->recording().started;
+    }
+}
+
+void RunRecordingSetup::childReplayDisagreed(std::string_view program) {
+    if (!player) {
+        return;
+    }
+    int line = player->recording().lines;
+    for (const recording::ProgramTape& tape : player->recording().programs) {
+        if (tape.program == program) {
+            line = tape.beginLine;
+            break;
+        }
+    }
+    player->disagree(line, std::string(program) + ": its replay went another way (said above)");
 }
 
 }  // namespace pinwheel::sdl

@@ -503,7 +503,8 @@ void Platform::State::shutDown(KeyBuffer& keys) {
         drainKeysInto(keys);
     }
     // A close of this program's window, or a signal, ends the program that started it too.
-    sdl::handBack(handover, {window.place(), keys, runEnded || closeRequested, speaker.muted()});
+    sdl::handBack(handover, {window.place(), keys, runEnded || closeRequested, speaker.muted(),
+                             recording.replayDisagreed()});
     window.close();
     speaker.close();
     gamepads.stop();
@@ -565,10 +566,14 @@ void Platform::State::fitWindowSizes() {
 
 Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<State>()) {
     State& state = *state_;
+    // First: a question about a recording is answered before anything starts.
+    state.recording.answerIfAsked();
     state.title = std::string(options.programName);
     state.readSettings();
     keys_ = state.handover.keys;
     state.startVideo();
+    // Then, before anything shows: a recording refused ends the program here.
+    state.recording.fromEnvironment();
     if (state.handover.place) {
         state.window.openAt(*state.handover.place);
     } else {
@@ -578,7 +583,6 @@ Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<Sta
     }
     sdl::watchEndSignals();
     sdl::endWithParent(state.handover.parent);
-    state.recording.fromEnvironment();
     state.pause = PauseState(state.settings.focusPause);
     state.speaker.setVolume(state.settings.volume);
     state.speaker.setMuted(state.options.muted.value_or(false));
@@ -711,6 +715,9 @@ ChildStart Platform::runChildProgram(std::string_view name) {
     state.handSettingsToChild();
     const sdl::ChildRun run = sdl::runExecutableBesideThisOne(name, place, keys_);
     state.runEnded = state.runEnded || run.runEnded;
+    if (run.replayDisagreed) {
+        state.recording.childReplayDisagreed(name);
+    }
     if (run.muted) {
         state.speaker.setMuted(*run.muted);  // as the player left it in the logo
     }
