@@ -185,7 +185,9 @@ TEST(SettingsFile, IsWrittenWholeIntoFoldersItMakesAndThroughALink) {
 }
 
 // A child writes two sets of settings in turn as fast as it can; killed at random moments, it
-// leaves the one or the other, whole, every time.
+// leaves the one or the other, whole, every time. The child tells each write it finished, and
+// the kill comes only after one or two of them (and a random delay), so that both sets are
+// seen however slowly a loaded host starts the child.
 TEST(SettingsFile, AKillWhileItIsWrittenLeavesTheOldFileOrTheNew) {
     ScratchDirectory scratch;
     const std::string path = (scratch.path() / "pinwheel.conf").string();
@@ -198,17 +200,31 @@ TEST(SettingsFile, AKillWhileItIsWrittenLeavesTheOldFileOrTheNew) {
     constexpr int kills = 100;
     std::mt19937 random(17);
     std::uniform_int_distribution<int> delayMicroseconds(0, 3'000);
+    std::uniform_int_distribution<int> writesBeforeTheKill(1, 2);
     std::map<std::string, int> left;
     for (int kill = 0; kill < kills; ++kill) {
+        int finished[2];
+        ASSERT_EQ(::pipe(finished), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(finished[0]);
             for (int write = 0;; ++write) {
                 sdl::writeSettings(path, write % 2 == 0 ? second : first);
+                const char written = 'w';
+                if (::write(finished[1], &written, 1) != 1) {
+                    ::_exit(1);
+                }
             }
+        }
+        ::close(finished[1]);
+        for (int wanted = writesBeforeTheKill(random); wanted > 0; --wanted) {
+            char written = 0;
+            ASSERT_EQ(::read(finished[0], &written, 1), 1);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
         ::kill(child, SIGKILL);
+        ::close(finished[0]);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         const std::string now = readFileBytes(path);
