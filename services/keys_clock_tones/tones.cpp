@@ -31,10 +31,7 @@ void Machine::playTone(int frequencyHz, float clockTicks, Caller caller) {
         fail(ErrorMessage::IllegalFunctionCall);
     }
     if (clockTicks == 0.0f) {
-        if (inRealTime()) {
-            platform_.silenceTones(hostDeadline(emulatedTime_));
-        }
-        lastToneEnd_ = emulatedTime_;
+        silenceTones();
         return;
     }
     const std::int64_t length = toneLength(clockTicks);
@@ -62,6 +59,19 @@ void Machine::playTone(int frequencyHz, float clockTicks, Caller caller) {
         tone.start = hostDeadline(tone.start);
         tone.end = hostDeadline(tone.end);
         platform_.scheduleTone(tone);
+    }
+}
+
+void Machine::silenceTones() {
+    if (inRealTime()) {
+        platform_.silenceTones(hostDeadline(emulatedTime_));
+    }
+    lastToneEnd_ = emulatedTime_;
+}
+
+void Machine::cutOffSoundingTone() {
+    if (lastToneEnd_ > emulatedTime_) {
+        silenceTones();
     }
 }
 

@@ -53,6 +53,9 @@ int Machine::finish(EndKind kind) {
     if (surface_.changed && surface_.mode == DisplayMode::Graphics) {
         present();  // the last picture is shown (and recorded) as the program leaves it
     }
+    // A tone still sounding stops with its program: played on, it would sound over the next
+    // program and hold that one's own tones back behind it, where they would be lost.
+    cutOffSoundingTone();
     tape_.end(status, sinceStart());
     platform_.releaseDisplay();
     return status;

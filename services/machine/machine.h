@@ -272,6 +272,11 @@ class Machine {
     // Draws the line clipped to the screen and answers how many pixels it set.
     std::int64_t lineWithoutCharge(int x1, int y1, int x2, int y2, std::uint8_t colour);
 
+    // Tone internals (tones.cpp): the sounding tone stops now and the queue empties; and the
+    // same only where a tone still sounds or waits, as at a program's end.
+    void silenceTones();
+    void cutOffSoundingTone();
+
     // Text internals (text.cpp).
     void printCharacter(std::uint8_t code);
     // The bell of code 7 and of the line entry: a short tone.

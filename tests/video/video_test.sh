@@ -7,7 +7,9 @@
 # side of a moment in the turn, where the cursor changes colour at every refresh, do not; the
 # sound, decoded, holds the logo's tones and the turn's (tone_check: frequencies within 0.5 %,
 # lengths within 2 ms), each run starting within 2 ms of its first tone in the --tones file.
-# Then what is refused with one line and status 2, with nothing written: a name that is not
+# Then the sound of the hand-over from the logo program to the game: the logo's last tone cut
+# off at its end, and the game's turn tones typed ahead heard whole after it. Then what is
+# refused with one line and status 2, with nothing written: a name that is not
 # .mp4 or .webm, a folder that is not there, and a file that cannot grow (a file size limit).
 #
 # video_test.sh HEADLESS FRAME_CHECK TONE_CHECK DATA_DIR WORK_DIR
@@ -166,6 +168,34 @@ check_video() {
 
 check_video mp4 h264 aac
 check_video webm vp8 opus
+
+# The hand-over from the logo program to the game: its key wait passed during its second tone,
+# the title picture at once, with moves and two turns of a group typed ahead for the game. The
+# logo's tone stops where the logo ends, and the game's four turn tones, which come while it
+# would still have sounded, are heard whole: the decoded sound holds the runs of --tones, which
+# lists the 10 kHz tone with the sound ticks it sounded, and those the turns' tones.
+echo "=== the hand-over's sound"
+printf '12600 Space\n12750 Space Left Left Left Left Space Space\n' > hand-over-keys.txt
+"$headless" game --keys hand-over-keys.txt --until 16000 --video hand-over.webm \
+    --tones hand-over-tones.txt > hand-over.out 2>&1 || fail "the runner failed: $(cat hand-over.out)"
+cat hand-over-tones.txt
+# The runs of the tone list: tones that follow one another at once (to the microsecond).
+hand_over_runs=$(awk '{
+        if (NR > 1) { printf ($1 - end > 1 ? " " : ",") }
+        printf "%d:%d", $3, $2
+        end = $1 + $2 * 2048 * 1e6 / 1193182
+    }' hand-over-tones.txt)
+case " $hand_over_runs," in
+    *" 5000:66,10000:330,"*) fail "the logo's last tone is listed whole: $hand_over_runs" ;;
+esac
+read -r -a hand_over_runs <<< "$hand_over_runs"
+{ [ "${#hand_over_runs[@]}" -eq 2 ] && [ "${hand_over_runs[1]}" = 100:9,150:9,100:9,150:9 ]; } ||
+    fail "not the logo's tones and then the four turn tones: ${hand_over_runs[*]}"
+ffmpeg -v error -i hand-over.webm -map 0:a -f s16le -ac 1 -ar "$sample_rate" -y hand-over.raw ||
+    fail "cannot decode the sound of hand-over.webm"
+"$tone_check" --quiet-below "$quiet_below" --pitch-within "$pitch_within" hand-over.raw \
+    "$sample_rate" "${hand_over_runs[@]}" ||
+    fail "the hand-over's sound is not the logo's tones cut off and the game's whole"
 
 # refused NAME EXPECTED_LINE COMMAND...: status 2, the one line on stderr, no video and no shot.
 refused() {

@@ -106,7 +106,7 @@ bool writeOutputs(Platform& platform, const RunnerOptions& options, bool cutOff)
     eachMoment(options.shots, writeShot);
     eachMoment(options.dumps, writeDump);
     if (!options.tonesFile.empty() &&
-        !writeTones(options.tonesFile, headless::scheduledTones(platform))) {
+        !writeTones(options.tonesFile, headless::tonesAsHeard(platform))) {
         fail(options.tonesFile);
     }
     if (!options.reportFile.empty() &&

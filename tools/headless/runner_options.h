@@ -9,7 +9,7 @@
 //                            (default: a minute after the last scripted key)
 //     --shot MS:FILE.png     the screen at MS as a PNG; "end" for MS: as the program ends
 //     --dump MS:FILE         the same moment, raw: the pixel indices, then 768 components 0..63
-//     --tones FILE           one line per tone: start in µs, length in sound ticks, Hz
+//     --tones FILE           one line per tone as it sounded: start in µs, sound ticks, Hz
 //     --report FILE          JSON: exit status, virtual milliseconds, fatal message or null, and
 //                            how often each service operation was called
 //     --no-prelude           game only: start no logo program

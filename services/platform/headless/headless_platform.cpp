@@ -1,6 +1,7 @@
 #include "platform/headless/headless_platform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -174,7 +175,7 @@ void Platform::scheduleTone(const Tone& tone) {
 }
 
 void Platform::silenceTones(Nanoseconds from) {
-    state_->silences.push_back({from});
+    state_->silences.push_back({from, state_->tones.size()});
     if (state_->follower) {
         state_->follower->tonesSilenced(from);
     }
@@ -305,6 +306,37 @@ std::span<const Tone> scheduledTones(Platform& platform) {
 
 std::span<const Silence> silences(Platform& platform) {
     return platform.state().silences;
+}
+
+std::vector<Tone> tonesAsHeard(Platform& platform) {
+    const auto& state = platform.state();
+    std::vector<Tone> heard;
+    for (std::size_t index = 0; index < state.tones.size(); ++index) {
+        Tone tone = state.tones[index];
+        bool dropped = false;
+        for (const Silence& silence : state.silences) {
+            if (silence.tonesBefore <= index || silence.from >= tone.end) {
+                continue;
+            }
+            dropped = silence.from <= tone.start;
+            if (dropped) {
+                break;
+            }
+            tone.end = silence.from;
+        }
+        if (dropped) {
+            continue;
+        }
+        const Nanoseconds length = state.tones[index].end - state.tones[index].start;
+        if (tone.end != state.tones[index].end && length > 0) {
+            // Sound ticks in whole numbers of nanoseconds: the share of the whole tone's.
+            tone.lengthInSoundTicks = static_cast<int>(
+                std::llround(static_cast<double>(tone.end - tone.start) * tone.lengthInSoundTicks /
+                             static_cast<double>(length)));
+        }
+        heard.push_back(tone);
+    }
+    return heard;
 }
 
 std::string_view consoleOutput(Platform& platform) {

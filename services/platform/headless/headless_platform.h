@@ -24,6 +24,7 @@ struct PresentedFrame {
 
 struct Silence {
     Nanoseconds from = 0;
+    std::size_t tonesBefore = 0;  // how many tones had been scheduled: the ones it can cut
 };
 
 struct Stall {
@@ -85,6 +86,10 @@ void followRun(Platform& platform, RunFollower follower);
 std::span<const WaitReport> waitReports(Platform& platform);
 std::span<const Tone> scheduledTones(Platform& platform);
 std::span<const Silence> silences(Platform& platform);
+// The tones as the speaker plays them: each silence cuts off the tone sounding at its moment
+// (which keeps the sound ticks it sounded, to the nearest) and drops the ones that would have
+// come after it, of those scheduled before it.
+std::vector<Tone> tonesAsHeard(Platform& platform);
 std::string_view consoleOutput(Platform& platform);
 bool displayReleased(Platform& platform);
 
