@@ -110,5 +110,27 @@ TEST(ToneRuns, APitchLimitFindsAToneOffByMoreThanItsShare) {
     EXPECT_GT(window_test::checkRuns(samples, rateHz, {wanted}, tight), 0);
 }
 
+// A tone whose length only has bounds (cut off where a program ended, a moment the host sets):
+// "LEAST-MOST" passes a length within them and finds one outside, either way.
+TEST(ToneRuns, ALengthBetweenBoundsPassesAndOneOutsideIsFound) {
+    constexpr int rateHz = 48'000;
+    const std::vector<ExpectedTone> cut = {{5000, 66}, {10000, 45}};
+    const auto samples = captured(cut, 0.5, 1.0, rateHz);
+    std::vector<ExpectedTone> parsed;
+    ASSERT_TRUE(window_test::parseRun("5000:66,10000:40-329", parsed));
+    ASSERT_EQ(parsed.size(), 2u);
+    EXPECT_EQ(parsed[1].soundTicks, 40);
+    EXPECT_EQ(parsed[1].mostSoundTicks, 329);
+    EXPECT_EQ(window_test::checkRuns(samples, rateHz, {parsed}), 0);
+    const std::vector<ExpectedTone> later = {{5000, 66}, {10000, 50, 329}};
+    EXPECT_GT(window_test::checkRuns(samples, rateHz, {later}), 0) << "shorter than the least";
+    const std::vector<ExpectedTone> sooner = {{5000, 66}, {10000, 20, 40}};
+    EXPECT_GT(window_test::checkRuns(samples, rateHz, {sooner}), 0) << "longer than the most";
+    for (const char* spoilt : {"10000:45-", "10000:45-40", "10000:45-50x", "10000:45x"}) {
+        std::vector<ExpectedTone> run;
+        EXPECT_FALSE(window_test::parseRun(spoilt, run)) << spoilt;
+    }
+}
+
 }  // namespace
 }  // namespace pinwheel::testing

@@ -2,7 +2,8 @@
 // as SDL's disk audio driver writes them): tone_runs.h.
 //
 // tone_check [--quiet-below LEVEL] [--pitch-within SHARE] FILE.raw RATE_HZ RUN [RUN...]
-// RUN: HZ:SOUND_TICKS,HZ:SOUND_TICKS,... the tones of one stretch of sound, in order. The file
+// RUN: HZ:SOUND_TICKS,HZ:SOUND_TICKS,... the tones of one stretch of sound, in order (SOUND_TICKS
+// also LEAST-MOST, for a tone whose length only has bounds). The file
 // must hold exactly these runs. --quiet-below: samples of a smaller magnitude are rest (default
 // 1: only 0), for a capture that went through a lossy encoding; --pitch-within: each tone's
 // frequency within this share of the speaker's (default 0.01). Exit status 0 when it does, 1

@@ -262,11 +262,16 @@ int checkRun(const std::vector<std::int16_t>& samples, const Stretch& stretch, i
                  (2.0 * (inside.back() - inside.front()));
         }
         const bool pitchGood = std::fabs(hz / wantedHz - 1.0) <= limits.pitchShare;
-        const bool lengthGood = std::fabs(seconds - run[i].seconds()) <= limits.lengthSeconds;
+        const bool lengthGood = seconds >= run[i].seconds() - limits.lengthSeconds &&
+                                seconds <= run[i].mostSeconds() + limits.lengthSeconds;
+        const std::string wantedLength =
+            run[i].mostSoundTicks == 0
+                ? std::to_string(run[i].soundTicks)
+                : std::to_string(run[i].soundTicks) + "-" + std::to_string(run[i].mostSoundTicks);
         std::printf(
-            "  tone %2zu: %9.2f Hz (wanted %9.2f), %7.2f ms (wanted %7.2f: %d sound "
+            "  tone %2zu: %9.2f Hz (wanted %9.2f), %7.2f ms (wanted %7.2f: %s sound "
             "ticks)%s\n",
-            i + 1, hz, wantedHz, 1e3 * seconds, 1e3 * run[i].seconds(), run[i].soundTicks,
+            i + 1, hz, wantedHz, 1e3 * seconds, 1e3 * run[i].seconds(), wantedLength.c_str(),
             pitchGood && lengthGood ? "" : "  <-- FAULT");
         faults += (pitchGood ? 0 : 1) + (lengthGood ? 0 : 1);
     }
@@ -285,13 +290,26 @@ double ExpectedTone::seconds() const {
     return soundTicks * pitCyclesPerSoundTick / pitInputHz;
 }
 
+double ExpectedTone::mostSeconds() const {
+    return std::max(soundTicks, mostSoundTicks) * pitCyclesPerSoundTick / pitInputHz;
+}
+
 bool parseRun(const std::string& text, std::vector<ExpectedTone>& run) {
     std::istringstream in(text);
     std::string item;
     while (std::getline(in, item, ',')) {
         ExpectedTone tone;
-        if (std::sscanf(item.c_str(), "%d:%d", &tone.requestedHz, &tone.soundTicks) != 2 ||
+        int consumed = 0;
+        if (std::sscanf(item.c_str(), "%d:%d%n", &tone.requestedHz, &tone.soundTicks, &consumed) !=
+                2 ||
             tone.requestedHz <= 36 || tone.soundTicks <= 0) {
+            return false;
+        }
+        const std::string rest = item.substr(static_cast<std::size_t>(consumed));
+        if (!rest.empty() &&
+            (std::sscanf(rest.c_str(), "-%d%n", &tone.mostSoundTicks, &consumed) != 1 ||
+             static_cast<std::size_t>(consumed) != rest.size() ||
+             tone.mostSoundTicks <= tone.soundTicks)) {
             return false;
         }
         run.push_back(tone);

@@ -19,11 +19,15 @@ namespace pinwheel::window_test {
 struct ExpectedTone {
     int requestedHz = 0;
     int soundTicks = 0;
+    // Where only bounds are known (a tone cut off at a moment the host decides): at least
+    // soundTicks, at most this many; 0 for exactly soundTicks.
+    int mostSoundTicks = 0;
     double speakerHz() const;
     double seconds() const;
+    double mostSeconds() const;
 };
 
-// "HZ:TICKS,HZ:TICKS,..." as one run; false when it is not.
+// "HZ:TICKS,HZ:TICKS,..." as one run, TICKS also "LEAST-MOST"; false when it is not.
 bool parseRun(const std::string& text, std::vector<ExpectedTone>& run);
 
 // Reads raw little-endian 16-bit samples.

@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/sdl/platform_log.h"
 
@@ -27,6 +29,9 @@ constexpr Nanoseconds lagLimit = 250 * nanosecondsPerMillisecond;
 // Ahead, the latency is all the room there is: a tone scheduled now must still lie ahead of the
 // samples rendered, so the stream realigns at once when it would leave less than this.
 constexpr Nanoseconds leadMargin = 5 * nanosecondsPerMillisecond;
+// A close waits at most the latency and this much more for what still sounds to play out.
+constexpr Nanoseconds playOutMargin = 30 * nanosecondsPerMillisecond;
+constexpr Uint32 playOutPollMilliseconds = 2;
 
 // alsa-lib reports each step of a failed open (no sound card, no "default" device) on standard
 // error through its error handler, eight lines a time, whatever the caller makes of the failure.
@@ -117,8 +122,28 @@ void ToneSpeaker::silence(Nanoseconds from) {
     SDL_UnlockAudioDevice(device_);
 }
 
+// The callback renders the schedule the latency behind the clock, so a tone cut off at the
+// program's end (the machine silences it there) has that long still to sound: it plays out to
+// the cut and fades as at any end, rather than stopping mid-wave a latency early with a click.
+void ToneSpeaker::playOut() {
+    const auto limit =
+        std::chrono::steady_clock::now() + std::chrono::nanoseconds(latency_ + playOutMargin);
+    for (;;) {
+        SDL_LockAudioDevice(device_);
+        const bool done =
+            paused_ || !aligned_ ||
+            wave_->restsBetween(nextSample_, std::numeric_limits<std::int64_t>::max());
+        SDL_UnlockAudioDevice(device_);
+        if (done || std::chrono::steady_clock::now() >= limit) {
+            return;
+        }
+        SDL_Delay(playOutPollMilliseconds);
+    }
+}
+
 void ToneSpeaker::close() {
     if (device_ != 0) {
+        playOut();
         SDL_CloseAudioDevice(device_);  // the callback has run for the last time
         device_ = 0;
         aligned_ = false;

@@ -30,7 +30,8 @@ class ToneSpeaker {
     bool open();
     void schedule(const Tone& tone);
     void silence(Nanoseconds from);
-    // Cuts off what sounds and closes the device.
+    // Plays out what the schedule still holds (at most the latency: a tone cut off where the
+    // program ended), then closes the device.
     void close();
 
     // 0 (silent) to 100 (the wave's full level).
@@ -43,6 +44,7 @@ class ToneSpeaker {
     static void SDLCALL fill(void* speaker, Uint8* stream, int bytes);
     void render(std::int16_t* samples, int count);
 
+    void playOut();
     double level() const;
     void applyLevel();
     void noteRealignment(std::int64_t skipped);
