@@ -34,6 +34,11 @@ void Machine::reportFatalError(const FatalError& error) {
             keys_.clear();
             tellWait(ProgramWait::Key);
             waitForKeyPress();
+            // The key that answers the report is the report's: it is not left for the program
+            // this one goes back to (the game, after its logo program), which would take it as
+            // its own (an Esc ending its first turn). Keys typed after it stay.
+            KeyPress answer;
+            keys_.pop(answer);
         }
     } catch (const FatalError&) {
         // Nothing more can be shown; the program ends all the same.
