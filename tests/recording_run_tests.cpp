@@ -202,6 +202,37 @@ TEST_F(RecordingRunTest, ARunCutOffIsResumedWhereItStoppedAndGoesOnLive) {
     EXPECT_EQ(readScoreTable("hscore.sco")[0].name, "BEA");
 }
 
+// A run ended by --until, wherever it stood, replays to the same report (its virtual time, and
+// cut off), tones, last screen and recording: the replay ends where the recorded run's window
+// was closed, on the host's clock too.
+TEST_F(RecordingRunTest, ARunCutOffReplaysToTheSameReportWhereverItWasCut) {
+    struct Cut {
+        const char* where;
+        int untilMs;
+    };
+    const std::vector<Cut> cuts = {
+        {"during Please wait...", 800},       {"in a pause of the logo", 6'000},
+        {"at the title picture", 14'500},     {"in the first turn played", 16'550},
+        {"during a turn's tones", 16'503},    {"at the picture choice of the table", 24'500},
+        {"in the name's line entry", 25'500},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.where);
+        writeFileBytes("hscore.sco", scoreTableText(lowTable));
+        const RunResult recorded = record(wholeGameClock, wholeGameScript, "a", {},
+                                          {"--until", std::to_string(cut.untilMs)});
+        ASSERT_EQ(recorded.status, 0) << recorded.errors;
+        const Report report = readReport("a.json");
+        EXPECT_TRUE(report.cutOff);
+        EXPECT_EQ(report.virtualMilliseconds, cut.untilMs);
+
+        const RunResult replayed = replay("a.rec", "b", {});
+        EXPECT_EQ(replayed.status, 0) << replayed.errors;
+        EXPECT_EQ(replayed.errors, "");
+        expectSameRun("a", "b", {});
+    }
+}
+
 TEST_F(RecordingRunTest, RecordingsThatCannotBeReplayedAreRefusedBeforeAnythingIsWritten) {
     ASSERT_EQ(record(wholeGameClock, wholeGameScript, "a", {}).status, 0);
     const std::string whole = readFileBytes("a.rec");

@@ -217,9 +217,14 @@ void InputTape::end(int status, Nanoseconds at) {
     }
 }
 
-std::optional<Nanoseconds> InputTape::nextReplayedKeyAt() const {
-    const auto* key = nextAtPoint<recording::KeyDown>();
-    return key != nullptr ? std::optional(key->at) : std::nullopt;
+std::optional<Nanoseconds> InputTape::nextReplayedInputAt() const {
+    if (const auto* key = nextAtPoint<recording::KeyDown>()) {
+        return key->at;
+    }
+    if (const auto* close = nextAtPoint<recording::WindowClosed>()) {
+        return close->at;
+    }
+    return std::nullopt;
 }
 
 std::optional<recording::KeyDown> InputTape::replayedKey(Nanoseconds moment) {
@@ -252,12 +257,14 @@ std::optional<recording::ChildEnd> InputTape::replayedChildEnd() {
     return found;
 }
 
-bool InputTape::replayedWindowClose() {
-    if (nextAtPoint<recording::WindowClosed>() == nullptr) {
-        return false;
+std::optional<Nanoseconds> InputTape::replayedWindowClose(Nanoseconds moment) {
+    const auto* close = nextAtPoint<recording::WindowClosed>();
+    if (close == nullptr || close->at > moment) {
+        return std::nullopt;
     }
+    const Nanoseconds at = close->at;
     take();
-    return true;
+    return at;
 }
 
 std::optional<std::string> InputTape::replayedFile(std::string_view name) {

@@ -55,13 +55,14 @@ class InputTape {
     void end(int status, Nanoseconds at);
 
     // A replay's inputs at the current input point, each taken once: the next key, if it went
-    // down by `moment`; and when the next one goes down.
+    // down by `moment`; and when the next key or close comes.
     std::optional<recording::KeyDown> replayedKey(Nanoseconds moment);
-    std::optional<Nanoseconds> nextReplayedKeyAt() const;
+    std::optional<Nanoseconds> nextReplayedInputAt() const;
     std::optional<Nanoseconds> replayedClockMove();
     // The end of the child program started at the current input point.
     std::optional<recording::ChildEnd> replayedChildEnd();
-    bool replayedWindowClose();
+    // The window's close, if it came by `moment`: when it came.
+    std::optional<Nanoseconds> replayedWindowClose(Nanoseconds moment);
     // The bytes the recording holds for the next text file read, if it is this one.
     std::optional<std::string> replayedFile(std::string_view name);
     // How the child started at the current input point ended in the recording, if it did.

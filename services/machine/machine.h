@@ -146,6 +146,9 @@ class Machine {
 
     // The error the report was given, once there has been one.
     const std::optional<FatalError>& reportedError() const { return reportedError_; }
+    // Whether the program was ended from outside: its window closed (in a replay, where the
+    // recorded run's was), or a watched replay stopped.
+    bool endedFromOutside() const { return endedFromOutside_; }
     // Files closed (kept, or abandoned after a fatal error), display given back; the exit status.
     enum class EndKind { Orderly, Fatal };
     int finish(EndKind kind);
@@ -247,7 +250,10 @@ class Machine {
     bool inRealTime() const { return !tape_.replayingAtOnce(); }
     bool presentIfDue(Nanoseconds realTime);
     Nanoseconds nextPresentDue(Nanoseconds realTime) const;
-    Nanoseconds nextReplayedKey() const;
+    Nanoseconds nextReplayedInput() const;
+    // The program ends where its window was closed, at `moment` (live, or in the recording
+    // replayed); a replay in real time waits for that moment first.
+    [[noreturn]] void endAtClose(Nanoseconds moment);
     void present();
     Nanoseconds timeOfDay() const;
 
@@ -327,6 +333,7 @@ class Machine {
     ProgramWait toldWait_ = ProgramWait::Nothing;
     bool lastPollFoundNoKey_ = false;
     std::optional<FatalError> reportedError_;
+    bool endedFromOutside_ = false;
 };
 
 }  // namespace pinwheel

@@ -111,9 +111,9 @@ void Machine::sleepOffLead() {
             return;
         }
         const Nanoseconds platformNow = platform_.now();
-        platform_.sleepUntil(
-            std::min({hostDeadline(emulatedTime_), nextPresentDue(platformNow), nextReplayedKey()}),
-            WakeOn::DeadlineOrInput);
+        platform_.sleepUntil(std::min({hostDeadline(emulatedTime_), nextPresentDue(platformNow),
+                                       nextReplayedInput()}),
+                             WakeOn::DeadlineOrInput);
         if (pumpEvents(comparisonMoment())) {
             return;
         }
@@ -152,18 +152,19 @@ bool Machine::idleInRealTime(Nanoseconds deadline, WakeOn wake) {
         // The platform wakes for input in any case, so that keys reach the buffer as they come
         // and a closed window ends the program at once.
         platform_.sleepUntil(
-            std::min({hostDeadline(deadline), nextPresentDue(platformNow), nextReplayedKey()}),
+            std::min({hostDeadline(deadline), nextPresentDue(platformNow), nextReplayedInput()}),
             WakeOn::DeadlineOrInput);
     }
     emulatedTime_ = std::max(emulatedTime_, deadline);
     return false;
 }
 
-// When a replay's next key of this input point goes down, as a moment of the platform's clock,
-// so that a replay wakes where the recorded run was woken by it; never in a live run.
-Nanoseconds Machine::nextReplayedKey() const {
-    const std::optional<Nanoseconds> key = tape_.nextReplayedKeyAt();
-    return key ? hostDeadline(startTime_ + *key) : std::numeric_limits<Nanoseconds>::max();
+// When a replay's next key of this input point goes down, or its window is closed, as a moment
+// of the platform's clock, so that a replay wakes where the recorded run was woken by it; never
+// in a live run.
+Nanoseconds Machine::nextReplayedInput() const {
+    const std::optional<Nanoseconds> input = tape_.nextReplayedInputAt();
+    return input ? hostDeadline(startTime_ + *input) : std::numeric_limits<Nanoseconds>::max();
 }
 
 void Machine::waitForKeyPress() {
@@ -199,10 +200,21 @@ std::optional<Nanoseconds> Machine::pumpLiveEvents(Nanoseconds moment) {
                 break;
             case InputKind::WindowClosed:
                 tape_.windowClosed(moment - startTime_);
-                throw ProgramEnd{0};
+                endAtClose(moment);
         }
     }
     return firstKey;
+}
+
+// A replay in real time waits for the moment on the host's clock, which the recorded run had
+// reached when its window was closed, so that it ends where that run did rather than a sleep
+// before. (The emulated clock stays where it is, as in the recorded run.)
+void Machine::endAtClose(Nanoseconds moment) {
+    if (tape_.replaying() && inRealTime() && platform_.now() < hostDeadline(moment)) {
+        platform_.sleepUntil(hostDeadline(moment), WakeOn::Deadline);
+    }
+    endedFromOutside_ = true;
+    throw ProgramEnd{0};
 }
 
 // When the changed surface is next to be shown; never while nothing changed.

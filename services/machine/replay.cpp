@@ -41,8 +41,9 @@ std::optional<Nanoseconds> Machine::pumpReplayedEvents(Nanoseconds moment) {
     }
     if (tape_.replayingAtOnce() && tape_.reachedLiveEnd()) {
         goLive();  // where the window was closed, the resumed run goes on
-    } else if (tape_.replayedWindowClose()) {
-        throw ProgramEnd{0};
+    } else if (const std::optional<Nanoseconds> closed =
+                   tape_.replayedWindowClose(moment - startTime_)) {
+        endAtClose(startTime_ + *closed);
     }
     takeLiveEventsWhileReplaying();
     return firstKey;
@@ -56,6 +57,7 @@ void Machine::takeLiveEventsWhileReplaying() {
         if (stops) {
             tape_.stopReplaying();
             platform_.endRun();  // the game that started the logo program stops watching too
+            endedFromOutside_ = true;
             throw ProgramEnd{0};
         }
     }

@@ -30,7 +30,8 @@ constexpr Nanoseconds defaultRunAfterLastKey = 60 * nanosecondsPerSecond;
 std::vector<ProgramRecord> programRecords;
 
 ProgramRecord recordOf(std::string name, const Machine& machine, int status) {
-    ProgramRecord record{std::move(name), status, std::nullopt, {}, std::nullopt};
+    ProgramRecord record{std::move(name),           status, std::nullopt, {}, std::nullopt,
+                         machine.endedFromOutside()};
     if (machine.reportedError()) {
         record.fatalMessage = std::string(messageText(machine.reportedError()->message()));
     }
@@ -211,7 +212,9 @@ int run(const RunnerOptions& options) {
     const int status =
         options.program == Program::Game ? runGameRecorded(platform) : runPreludeRecorded(platform);
     headless::finishRequests(platform);
-    const bool cutOff = platform.now() >= until;
+    // Cut off: ended from outside, as --until ends a live run, and as a replay ends where its
+    // recorded run was (the same report as the run it replays).
+    const bool cutOff = programRecords.back().endedFromOutside;
     const bool videoWritten = finishVideo(video.get());
     if (!writeOutputs(platform, options, cutOff) || !videoWritten) {
         return usageStatus;

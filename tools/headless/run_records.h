@@ -20,6 +20,7 @@ struct ProgramRecord {
     std::optional<std::string> fatalMessage;
     std::array<std::uint64_t, operationCount> calls{};
     std::optional<std::int64_t> score;  // the game's, as it ended
+    bool endedFromOutside = false;      // its window closed: by --until, or in the recording
 };
 
 // Each answers whether the file could be written.
