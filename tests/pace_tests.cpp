@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "allocation_counter.h"
+#include "keys_clock_tones/sound_ticks.h"
 #include "machine/program_entry.h"
 #include "machine_fixture.h"
 #include "platform/run_recording.h"
@@ -242,6 +243,38 @@ TEST(Pace, AStallIsTakenUpWhileTheProgramRunsAndNotWhileItWaitsForAKey) {
     }
 }
 
+// A tone's wait (playTone waiting for the tone before it) is a timed wait: a stall of the host
+// in it holds the caller back until the stall is over, but is taken up, as in a running
+// program, so that the tone queued then starts when it is heard rather than in the past (cut
+// short by the stall), and the next call waits that tone's whole length. A stall too long to
+// take up moves the clock on instead, to the same effect.
+TEST(Pace, AStallInAToneWaitLeavesTheNextToneWholeAndItsWaitItsLength) {
+    for (const Nanoseconds stall : {300 * ms, 3'000 * ms}) {
+        SCOPED_TRACE(std::to_string(stall / ms) + " ms");
+        Platform platform;
+        headless::stallAt(platform, 200 * ms, stall);
+        Machine machine(platform);
+        std::vector<Nanoseconds> returned;
+        for (const int hz : {100, 200, 300}) {
+            machine.playTone(hz, 10.0f);  // 330 sound ticks, about 566 ms
+            returned.push_back(platform.now());
+        }
+        const std::span<const Tone> tones = headless::scheduledTones(platform);
+        ASSERT_EQ(tones.size(), 3u);
+        // The second call waited out the first tone and the stall; its tone starts then.
+        EXPECT_GE(returned[1], tones[0].end + stall - soundTicksToNanoseconds(1));
+        for (std::size_t index = 1; index < tones.size(); ++index) {
+            EXPECT_GE(tones[index].start, returned[index]) << "tone " << index << " in the past";
+            EXPECT_LE(tones[index].start - returned[index], soundTicksToNanoseconds(1)) << index;
+        }
+        EXPECT_EQ(tones[2].start, tones[1].end);
+        // The third call waited the second tone's whole length, less a sound tick.
+        EXPECT_NEAR(static_cast<double>(returned[2] - returned[1]),
+                    static_cast<double>(soundTicksToNanoseconds(330)),
+                    static_cast<double>(soundTicksToNanoseconds(1)));
+    }
+}
+
 // A program that polls the keyboard for two seconds of the emulated clock, as a key wait does.
 constexpr Nanoseconds pollingLength = 2'000 * ms;
 
@@ -309,6 +342,49 @@ TEST(ReplayPace, SleepsThatEndLateAreMadeUpAndOnlyAStallIsTakenUp) {
         EXPECT_NEAR(static_cast<double>(end - recordedEnd), static_cast<double>(test.extra),
                     static_cast<double>(paceLead))
             << test.what;
+    }
+}
+
+// A stall too long to take up in a timed wait moves the clock on, which the recording keeps: a
+// replay of the run, on a host that does not stall, moves its clock there too and ends as the
+// recorded run did (an end elsewhere would be a disagreement); so does a replay at once.
+TEST(ReplayPace, AStallTooLongToTakeUpInAWaitReplaysAsRecorded) {
+    ScratchDirectory scratch;
+    const auto pauseFiveTimes = [](Platform& platform) {
+        Machine machine(platform, "game");
+        runProgram(machine, [&] {
+            for (int pause = 0; pause < 5; ++pause) {
+                machine.waitKeyOrTime(1);
+            }
+        });
+        return machine.emulatedTime();
+    };
+    const std::string path = "stalled.rec";
+    Nanoseconds recordedEnd = 0;
+    {
+        const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        recording::RecordingWriter writer(descriptor);
+        writer.write(recording::headerLines("test"));
+        recording::RunRecording run{&writer, nullptr};
+        Platform platform({.recording = &run});
+        headless::stallAt(platform, 1'500 * ms, 3'000 * ms);
+        recordedEnd = pauseFiveTimes(platform);
+    }
+    auto loaded = recording::loadRecording(path, recording::RecordingUse::Replay);
+    ASSERT_TRUE(std::holds_alternative<recording::Recording>(loaded));
+    const recording::Recording recorded = std::get<recording::Recording>(std::move(loaded));
+    const auto& entries = recorded.programs.front().entries;
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const recording::Entry& entry) {
+        return std::holds_alternative<recording::ClockMove>(entry.event);
+    })) << "the stall moved no clock";
+    for (const recording::ReplayPace pace :
+         {recording::ReplayPace::AsRecorded, recording::ReplayPace::AtOnce}) {
+        recording::RecordingPlayer player(recorded, pace);
+        recording::RunRecording run{nullptr, &player};
+        Platform platform({.recording = &run});
+        EXPECT_EQ(pauseFiveTimes(platform), recordedEnd);
+        EXPECT_TRUE(player.disagreements().empty())
+            << (player.disagreements().empty() ? "" : player.disagreements().front());
     }
 }
 

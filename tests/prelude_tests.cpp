@@ -522,6 +522,102 @@ std::string pictureFile(int width, int height) {
            std::string(length - 4, '\x01');
 }
 
+// When each phase of the logo was first shown, and its tones, in a run with the host stalled for
+// `stall` (none: length 0).
+struct PacedLogo {
+    std::array<Nanoseconds, phaseMarks.size()> shown{};
+    std::vector<Tone> tones;
+};
+
+PacedLogo runLogoWithStall(const headless::Stall& stall) {
+    ScratchDirectory directory;
+    for (const char* name : programFiles) {
+        std::filesystem::copy_file(dataDirectory / name, directory.path() / name);
+    }
+    Platform platform;
+    headless::keepAllFrames(platform);
+    if (stall.length > 0) {
+        headless::stallAt(platform, stall.at, stall.length);
+    }
+    headless::scriptKey(platform, seconds(20), letterX);
+    headless::scriptKey(platform, seconds(25), spaceBar);
+    headless::scriptWindowClose(platform, runLimit);
+    EXPECT_EQ(prelude::runPrelude(platform), 0);
+    PacedLogo logo;
+    for (std::size_t index = 0; index < phaseMarks.size(); ++index) {
+        const PhaseMark& mark = phaseMarks[index];
+        logo.shown[index] = -1;
+        for (const headless::PresentedFrame& frame : headless::presentedFrames(platform)) {
+            if (isPicture(frame) && pixelOf(frame, mark.x, mark.y) == mark.colour) {
+                logo.shown[index] = frame.at;
+                break;
+            }
+        }
+    }
+    const std::span<const Tone> tones = headless::scheduledTones(platform);
+    logo.tones.assign(tones.begin(), tones.end());
+    return logo;
+}
+
+// A stall of the host in one of the logo's pauses (a cold disk, a stopped process) keeps that
+// pause from ending until the stall is over, as nothing can help; but it is taken up as time
+// that never passed for the machine, as in a running program, so the pauses after it last
+// their whole length (rather than the next ending at once to catch up), and the tones after the
+// pause before them are scheduled when they sound, not in the past. A stall too long to take up
+// moves the clock on, and the pauses after it last their length too; a lag under the pace's
+// catch-up limit is made up by running on, as in a running program.
+TEST(PreludePace, AStallInAPauseHoldsItBackAndThePausesAfterItLastTheirLength) {
+    struct Case {
+        const char* what;
+        headless::Stall stall;
+        Nanoseconds laterShift;  // how much later than undisturbed the phases after it come
+        Nanoseconds within;
+    };
+    const std::vector<Case> cases = {
+        {"a second in pause 4", {seconds(3.5), seconds(1)}, seconds(1), showingSlack},
+        {"0.3 s in the pause before the tones",
+         {seconds(10.5), seconds(0.3)},
+         seconds(0.3),
+         showingSlack},
+        // The clock moves up to real time, which the next pause's ticks are counted from.
+        {"3 s in pause 4, longer than a stall taken up",
+         {seconds(3.5), seconds(3)},
+         seconds(3),
+         clockTick},
+        {"40 ms in pause 4, made up by running on", {seconds(3.5), seconds(0.04)}, 0, showingSlack},
+    };
+    const PacedLogo undisturbed = runLogoWithStall({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PacedLogo stalled = runLogoWithStall(c.stall);
+        bool first = true;
+        for (std::size_t index = 0; index < phaseMarks.size(); ++index) {
+            const Nanoseconds before = undisturbed.shown[index];
+            const Nanoseconds shown = stalled.shown[index];
+            ASSERT_GE(before, 0) << phaseMarks[index].phase;
+            ASSERT_GE(shown, 0) << phaseMarks[index].phase;
+            if (before < c.stall.at) {
+                EXPECT_EQ(shown, before) << phaseMarks[index].phase;
+                continue;
+            }
+            // The phase the stalled pause held back comes when the stall is over; those after
+            // it come their whole pauses later.
+            const Nanoseconds shift = first ? c.stall.length : c.laterShift;
+            const Nanoseconds within = first ? showingSlack : c.within;
+            EXPECT_NEAR(static_cast<double>(shown - before), static_cast<double>(shift),
+                        static_cast<double>(within))
+                << phaseMarks[index].phase;
+            first = false;
+        }
+        // The tones start as the sparkle is shown, one after the other.
+        ASSERT_EQ(stalled.tones.size(), 2u);
+        const Nanoseconds sparkle = stalled.shown.back();
+        EXPECT_GE(stalled.tones[0].start, sparkle - showingSlack);
+        EXPECT_LE(stalled.tones[0].start, sparkle + showingSlack);
+        EXPECT_EQ(stalled.tones[1].start, stalled.tones[0].end);
+    }
+}
+
 // A data file spoilt in one way, and the fatal error it must give.
 struct SpoiltFile {
     const char* name;

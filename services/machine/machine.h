@@ -225,6 +225,7 @@ class Machine {
     // it returns at the first key that goes down. Answers whether a key ended it.
     bool idleUntil(Nanoseconds deadline, WakeOn wake);
     bool idleInRealTime(Nanoseconds deadline, WakeOn wake);
+    void takeUpStallInWait(Nanoseconds wakeAt);
     bool idleAtOnce(Nanoseconds deadline, WakeOn wake);
     // A new input point of the run's recording; a replay at once that has come to the end of
     // the recording goes on live from there.

@@ -128,6 +128,11 @@ bool Machine::idleUntil(Nanoseconds deadline, WakeOn wake) {
     enterInputPoint();
     const bool keyEnded =
         inRealTime() ? idleInRealTime(deadline, wake) : idleAtOnce(deadline, wake);
+    if (tape_.replaying()) {
+        if (const std::optional<Nanoseconds> to = tape_.replayedClockMove()) {
+            emulatedTime_ = std::max(emulatedTime_, startTime_ + *to);
+        }
+    }
     nextSync_ = emulatedTime_ + syncInterval;
     return keyEnded;
 }
@@ -151,12 +156,35 @@ bool Machine::idleInRealTime(Nanoseconds deadline, WakeOn wake) {
         presentIfDue(platformNow);
         // The platform wakes for input in any case, so that keys reach the buffer as they come
         // and a closed window ends the program at once.
-        platform_.sleepUntil(
-            std::min({hostDeadline(deadline), nextPresentDue(platformNow), nextReplayedInput()}),
-            WakeOn::DeadlineOrInput);
+        const Nanoseconds wakeAt =
+            std::min({hostDeadline(deadline), nextPresentDue(platformNow), nextReplayedInput()});
+        platform_.sleepUntil(wakeAt, WakeOn::DeadlineOrInput);
+        if (deadline != std::numeric_limits<Nanoseconds>::max()) {
+            takeUpStallInWait(wakeAt);
+        }
     }
     emulatedTime_ = std::max(emulatedTime_, deadline);
+    if (!tape_.replaying() && hostTime() - emulatedTime_ > catchUpLimit) {
+        // A stall too long to take up ended the wait: the clock moves up to real time here, so
+        // that the next wait does not end at once to make up for it.
+        emulatedTime_ = hostTime();
+        tape_.clockMove(sinceStart());
+    }
+    lastLag_ = 0;
     return false;
+}
+
+// A timed wait (a pause, a tone's wait) counts time on the emulated clock as a running program
+// does, so a stall of the host, which shows as a sleep that ends late, is taken up as time that
+// never passed: the wait then lasts its whole length after the stall, and the waits after it
+// theirs (left behind, the clock would have them end at once to catch up). A stall longer than
+// a running program takes up moves the clock on instead, as there; a replay takes every stall up,
+// its clock moving only as recorded.
+void Machine::takeUpStallInWait(Nanoseconds wakeAt) {
+    const Nanoseconds late = platform_.now() - wakeAt;
+    if (late > catchUpLimit && (late <= longestStallTakenUp || tape_.replaying())) {
+        hostOffset_ += late;
+    }
 }
 
 // When a replay's next key of this input point goes down, or its window is closed, as a moment
