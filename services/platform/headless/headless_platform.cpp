@@ -329,7 +329,7 @@ std::vector<Tone> tonesAsHeard(Platform& platform) {
         }
         const Nanoseconds length = state.tones[index].end - state.tones[index].start;
         if (tone.end != state.tones[index].end && length > 0) {
-            // Sound ticks in whole numbers of nanoseconds: the share of the whole tone's.
+            // The sound ticks it sounded: its share of the whole tone's, to the nearest.
             tone.lengthInSoundTicks = static_cast<int>(
                 std::llround(static_cast<double>(tone.end - tone.start) * tone.lengthInSoundTicks /
                              static_cast<double>(length)));
