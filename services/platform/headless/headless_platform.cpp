@@ -84,13 +84,15 @@ struct Platform::State {
 constexpr std::size_t recordedTonesReserved = 1 << 16;
 constexpr std::size_t largestFrameBytes = 640 * 200;  // the text console
 constexpr std::size_t recordedWaitsReserved = 1 << 10;
+// A silence comes with a tone of length 0 and at a program's end that cuts a tone off.
+constexpr std::size_t recordedSilencesReserved = 1 << 10;
 
 Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<State>()) {
     state_->startTimeOfDay = options.startTimeOfDay;
     state_->embeddedPrograms = options.embeddedPrograms;
     state_->recording = options.recording;
     state_->tones.reserve(recordedTonesReserved);
-    state_->silences.reserve(recordedTonesReserved);
+    state_->silences.reserve(recordedSilencesReserved);
     state_->waits.reserve(recordedWaitsReserved);
     state_->last.pixels.reserve(largestFrameBytes);
 }

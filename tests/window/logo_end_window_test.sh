@@ -14,7 +14,7 @@
 #    answers the report, and the game comes back and plays on, its cursor where it starts (9,6),
 #    until its own Esc ends it with status 0.
 #
-# hand_over_window_test.sh GAME HEADLESS CHECKER TONE_CHECK DATA_DIR WORK_DIR
+# logo_end_window_test.sh GAME HEADLESS CHECKER TONE_CHECK DATA_DIR WORK_DIR
 # GAME has the logo program `prelude` beside it. Exits 77 (skipped) where Xvfb, xdotool or
 # ImageMagick's import cannot be found.
 
@@ -31,7 +31,7 @@ title="Pinwheel"
 
 # shellcheck source=xvfb_session.sh
 . "$(dirname "$0")/xvfb_session.sh"
-begin_game_test "hand-over window test" Xvfb xdotool import
+begin_game_test "logo end window test" Xvfb xdotool import
 
 # The logo's key wait passed by "x" typed during "Please wait..."; without "palette2.pal" the
 # title picture's palette stops the logo with its fatal error report.
@@ -134,4 +134,4 @@ report_key() {
 
 report_key report-esc Escape
 report_key report-left Left
-echo "hand-over window test passed"
+echo "logo end window test passed"

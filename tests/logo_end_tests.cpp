@@ -71,7 +71,7 @@ PlatformOptions withPrelude() {
     return options;
 }
 
-class HandOverTest : public ::testing::Test {
+class LogoEndTest : public ::testing::Test {
   protected:
     ScratchDirectory scratch;
     Platform platform{withPrelude()};
@@ -79,7 +79,7 @@ class HandOverTest : public ::testing::Test {
     std::unique_ptr<game::Game> game;
     Nanoseconds gameEndedAt = -1;
 
-    HandOverTest() {
+    LogoEndTest() {
         copyGameData(scratch.path());
         game = std::make_unique<game::Game>(machine);
         preludeRun = {};
@@ -125,7 +125,7 @@ class HandOverTest : public ::testing::Test {
 // The logo's key wait is passed during its second tone and its title picture at once, with four
 // moves and two turns of a group typed ahead for the game: they come back to it, and its turns
 // sound while the logo's tone would still have sounded (to 13.13 s), had it not been cut off.
-TEST_F(HandOverTest, TheLogosLastToneStopsAtItsEndAndTheGamesTurnTonesSoundWhole) {
+TEST_F(LogoEndTest, TheLogosLastToneStopsAtItsEndAndTheGamesTurnTonesSoundWhole) {
     press(duringSecondLogoTone, {space});
     press(atTitlePicture, {space, left, left, left, left, space, space});
     play(inSecondTurn);
@@ -171,7 +171,7 @@ TEST_F(HandOverTest, TheLogosLastToneStopsAtItsEndAndTheGamesTurnTonesSoundWhole
 
 // A tone that still sounds when the game itself ends (Esc right after a turn of a group) stops
 // there too.
-TEST_F(HandOverTest, ATurnsToneStopsWhenEscEndsTheGame) {
+TEST_F(LogoEndTest, ATurnsToneStopsWhenEscEndsTheGame) {
     press(duringSecondLogoTone, {space});
     press(atTitlePicture, {space, left, left, left, left, space, escape});
     play(inSecondTurn);
@@ -193,7 +193,7 @@ struct ReportKeyCase {
     friend void PrintTo(const ReportKeyCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class TheReportsKey : public HandOverTest, public ::testing::WithParamInterface<ReportKeyCase> {};
+class TheReportsKey : public LogoEndTest, public ::testing::WithParamInterface<ReportKeyCase> {};
 
 // Without "palette2.pal" the title picture stops the logo program with "File not found" after
 // its key wait. The key that answers "Hit any key to return to system" ends the report and goes
@@ -219,14 +219,14 @@ TEST_P(TheReportsKey, EndsTheReportAndTheGamePlaysOn) {
     EXPECT_EQ(game->state.cursorY, 6);
 }
 
-INSTANTIATE_TEST_SUITE_P(HandOver, TheReportsKey,
+INSTANTIATE_TEST_SUITE_P(LogoEnd, TheReportsKey,
                          ::testing::Values(ReportKeyCase{"Esc", escape},
                                            ReportKeyCase{"Left", left}, ReportKeyCase{"Up", up},
                                            ReportKeyCase{"Enter", enter},
                                            ReportKeyCase{"Space", space}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(HandOverTest, AKeyTypedWithTheReportsKeyIsTheGames) {
+TEST_F(LogoEndTest, AKeyTypedWithTheReportsKeyIsTheGames) {
     std::filesystem::remove(scratch.path() / "palette2.pal");
     press(13'000 * ms, {letterX});
     press(14'000 * ms, {escape, left});
