@@ -27,6 +27,7 @@
 #include "screen/flood_fill.h"
 #include "screen/surface.h"
 #include "text/text_console.h"
+#include "text/text_on_screen.h"
 
 namespace pinwheel {
 
@@ -158,6 +159,7 @@ class Machine {
     std::uint8_t pixel(int x, int y) const { return surface_.pixels[x + surfaceWidth * y]; }
     const Surface& surface() const { return surface_; }
     const TextConsole& console() const { return console_; }
+    const TextOnScreen& textOnScreen() const { return textOnScreen_; }
     Point lastPoint() const { return {lastX_, lastY_}; }
     int printRow() const { return printRow_; }
     int printColumn() const { return printColumn_; }
@@ -291,12 +293,16 @@ class Machine {
     // Text on the console before mode 13: drawn there, and echoed to the terminal.
     void writeToConsole(std::string_view text);
     void endLine();
+    // Tells the platform the rows of text that changed since it was last told, with the frame
+    // that shows them.
+    void tellTextOnScreen();
     // The editing of one typed line (line_entry.cpp).
     class LineEditor;
 
     Platform& platform_;
 
     Surface surface_;
+    TextOnScreen textOnScreen_;
     TextConsole console_;
     std::array<std::uint8_t, TextConsole::pixelWidth * TextConsole::pixelHeight> consolePixels_{};
 

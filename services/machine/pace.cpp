@@ -282,6 +282,7 @@ void Machine::present() {
     }
     if (surface_.mode == DisplayMode::Graphics) {
         platform_.present({surfaceWidth, surfaceHeight, surface_.pixels, surface_.palette});
+        tellTextOnScreen();
         return;
     }
     console_.render(consolePixels_);

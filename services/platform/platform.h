@@ -155,6 +155,13 @@ class Platform {
     // poll): the web page words its hint and rests while nothing can happen but a key.
     void programWaits(ProgramWait wait);
 
+    // The text the program printed on the graphics screen, told with the present that shows it,
+    // only for the rows that changed: `codes` are the 40 code page 437 codes of row `row` (1..25),
+    // a blank where no text stands. The web page voices the game's state from it for screen
+    // readers; the headless platform keeps it for tests; the SDL one needs nothing of it. Told
+    // while the program plays, so it allocates nothing.
+    void screenTextChanged(int row, std::span<const std::uint8_t> codes);
+
     // Each implementation's own state; its extra controls (headless_platform.h) reach it here.
     struct State;
     State& state() { return *state_; }

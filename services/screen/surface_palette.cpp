@@ -107,6 +107,7 @@ void Machine::setScreenMode(int mode, Caller caller) {
     }
     surface_.mode = wanted;
     surface_.changed = true;
+    textOnScreen_.clear();
     surface_.paletteWriteEntry = 0;
     surface_.paletteWriteComponent = 0;
     if (wanted == DisplayMode::Graphics) {

@@ -370,7 +370,7 @@ void Machine::LineEditor::moveWordRight() {
 Machine::LineEditor::Cell Machine::LineEditor::cellOf(std::size_t index) {
     const auto offset = static_cast<int>(index) + startColumn_ - 1;
     while (startRow_ + offset / text_grid::columns > bottomRow_) {
-        text_grid::scrollUp(machine_.surface_, bottomRow_);
+        text_grid::scrollUp(machine_.surface_, machine_.textOnScreen_, bottomRow_);
         --startRow_;
     }
     return {startRow_ + offset / text_grid::columns, offset % text_grid::columns + 1};
@@ -388,7 +388,8 @@ void Machine::LineEditor::redraw(std::size_t oldLength) {
         const Cell cell = cellOf(index);
         const auto code =
             index < line_.size() ? static_cast<std::uint8_t>(line_[index]) : blankCode;
-        text_grid::drawGlyph(machine_.surface_, cell.row, cell.column, code, colour);
+        text_grid::drawGlyph(machine_.surface_, machine_.textOnScreen_, cell.row, cell.column, code,
+                             colour);
     }
     machine_.chargeUnits(Operation::ReadLine, static_cast<std::int64_t>(end - changedFrom_));
 }

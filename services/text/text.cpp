@@ -45,6 +45,7 @@ void Machine::clearScreen(Caller caller) {
     chargeUnits(Operation::ClearScreen, surfaceBytes);
     surface_.pixels.fill(0);
     surface_.changed = true;
+    textOnScreen_.clear();
     printRow_ = 1;
     printColumn_ = 1;
     lastX_ = surfaceWidth / 2;  // the graphics position goes to the middle of the screen
@@ -127,6 +128,7 @@ void Machine::printCharacter(std::uint8_t code) {
         case formFeed:
             std::fill_n(surface_.pixels.begin(), textAreaBottom * text_grid::cellRowBytes, 0);
             surface_.changed = true;
+            textOnScreen_.clearRows(1, textAreaBottom);
             printRow_ = 1;
             printColumn_ = 1;
             return;
@@ -160,7 +162,7 @@ void Machine::printCharacter(std::uint8_t code) {
     if (printColumn_ == pastRightEdge) {
         endLine();
     }
-    text_grid::drawGlyph(surface_, printRow_, printColumn_, code,
+    text_grid::drawGlyph(surface_, textOnScreen_, printRow_, printColumn_, code,
                          static_cast<std::uint8_t>(textColour_));
     ++printColumn_;
 }
@@ -172,8 +174,14 @@ void Machine::endLine() {
         return;
     }
     // From row 24, or from row 25 outside the text area: rows 2..24 move up one row.
-    text_grid::scrollUp(surface_, textAreaBottom);
+    text_grid::scrollUp(surface_, textOnScreen_, textAreaBottom);
     printRow_ = textAreaBottom;
+}
+
+void Machine::tellTextOnScreen() {
+    textOnScreen_.tellChanges([this](int row, const TextOnScreen::Row& codes) {
+        platform_.screenTextChanged(row, codes);
+    });
 }
 
 }  // namespace pinwheel

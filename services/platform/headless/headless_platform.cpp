@@ -44,6 +44,16 @@ struct Platform::State {
     std::vector<Tone> tones;
     std::vector<headless::Silence> silences;
     std::vector<headless::WaitReport> waits;
+    // The screen's text as last told, row by row, and how often each row was told: kept in
+    // place, since it is told while the program plays.
+    std::array<std::array<char, headless::screenTextColumns>, headless::screenTextRows> text = [] {
+        std::array<std::array<char, headless::screenTextColumns>, headless::screenTextRows> rows{};
+        for (auto& row : rows) {
+            row.fill(' ');
+        }
+        return rows;
+    }();
+    std::array<std::size_t, headless::screenTextRows> textTellings{};
     std::string console;
     bool displayReleased = false;
     std::span<const EmbeddedProgram> embeddedPrograms;
@@ -216,6 +226,16 @@ void Platform::programWaits(ProgramWait wait) {
     state_->waits.push_back({state_->now, wait});
 }
 
+void Platform::screenTextChanged(int row, std::span<const std::uint8_t> codes) {
+    if (row < 1 || row > headless::screenTextRows) {
+        return;
+    }
+    auto& told = state_->text[static_cast<std::size_t>(row - 1)];
+    std::fill(told.begin(), told.end(), ' ');
+    std::copy_n(codes.begin(), std::min(codes.size(), told.size()), told.begin());
+    ++state_->textTellings[static_cast<std::size_t>(row - 1)];
+}
+
 namespace headless {
 
 namespace {
@@ -343,6 +363,15 @@ std::vector<Tone> tonesAsHeard(Platform& platform) {
 
 std::string_view consoleOutput(Platform& platform) {
     return platform.state().console;
+}
+
+std::string_view screenText(Platform& platform, int row) {
+    const auto& told = platform.state().text.at(static_cast<std::size_t>(row - 1));
+    return {told.data(), told.size()};
+}
+
+std::size_t screenTextTellings(Platform& platform, int row) {
+    return platform.state().textTellings.at(static_cast<std::size_t>(row - 1));
 }
 
 bool displayReleased(Platform& platform) {

@@ -91,6 +91,12 @@ std::span<const Silence> silences(Platform& platform);
 // come after it, of those scheduled before it.
 std::vector<Tone> tonesAsHeard(Platform& platform);
 std::string_view consoleOutput(Platform& platform);
+// The screen's text as the machine last told it: the 40 codes of row `row` (1..25), blanks
+// before it was told, and how many times that row was told.
+inline constexpr int screenTextColumns = 40;
+inline constexpr int screenTextRows = 25;
+std::string_view screenText(Platform& platform, int row);
+std::size_t screenTextTellings(Platform& platform, int row);
 bool displayReleased(Platform& platform);
 
 }  // namespace pinwheel::headless

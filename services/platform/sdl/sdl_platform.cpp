@@ -754,4 +754,6 @@ void Platform::releaseDisplay() {
 // The window's program shows its own picture; nothing here is worded after the wait.
 void Platform::programWaits(ProgramWait) {}
 
+void Platform::screenTextChanged(int, std::span<const std::uint8_t>) {}
+
 }  // namespace pinwheel

@@ -48,6 +48,9 @@ void pinwheel_web_release();
 // What the program waits for now (a ProgramWait), and whether that program is the embedded one
 // (the logo program) rather than the page's own.
 void pinwheel_web_waits(int wait, int embedded);
+// Row `row` (1..25) of the text on the graphics screen now reads `text` (UTF-8, 40 characters),
+// printed by the embedded program (the logo program) or by the page's own.
+void pinwheel_web_text(int row, const char* text, int embedded);
 // Whether the key going down belongs to the page (typed into one of its fields), not the program.
 int pinwheel_web_key_is_the_pages();
 }

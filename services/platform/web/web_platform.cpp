@@ -47,6 +47,7 @@ constexpr double shortestSleepMs = 8.0;
 // machine's clock far enough behind to jump to real time; the page's record notes it.
 constexpr Nanoseconds stallLength = 50 * nanosecondsPerMillisecond;
 constexpr std::size_t largestFramePixels = 640 * 200;  // the text console
+constexpr std::size_t longestScreenRow = 40;              // of the graphics screen's text
 // While the program waits for a key or a line and nothing is left to show or to sound, it rests
 // until a key arrives or this long: every wake of a waiting program is work of the browser's.
 constexpr double restLongestMs = 500.0;
@@ -361,6 +362,22 @@ void Platform::releaseDisplay() {
 void Platform::programWaits(ProgramWait wait) {
     state_->wait = wait;
     state_->tellWait();
+}
+
+void Platform::screenTextChanged(int row, std::span<const std::uint8_t> codes) {
+    State& state = *state_;
+    if (state.released) {
+        return;
+    }
+    // In place: the status line is told while the game plays.
+    std::array<char, longestScreenRow * longestUtf8Bytes + 1> text{};
+    std::size_t length = 0;
+    for (const std::uint8_t code : codes.first(std::min(codes.size(), longestScreenRow))) {
+        const char32_t character = code == 0 ? U' ' : cp437ToUnicode(code);
+        length += putUtf8Character(character, text.data() + length);
+    }
+    text[length] = '\0';
+    pinwheel_web_text(row, text.data(), state.runsEmbeddedProgram ? 1 : 0);
 }
 
 }  // namespace pinwheel

@@ -6,6 +6,8 @@
 //   pinwheel-waits        {wait: 'nothing' | 'key' | 'line', program: 'game' | 'prelude'}
 //   pinwheel-full-screen  F11 or Alt+Enter was pressed
 //   pinwheel-paused       {paused, cause: 'key' | 'away' | null}, from web_pause.js
+//   pinwheel-text         {row, text, program}: a row of the text on the graphics screen now
+//                         reads `text` (40 characters)
 
 mergeInto(LibraryManager.library, {
   $Pinwheel__deps: ['$FS', '$IDBFS', '$PinwheelPause'],
@@ -563,5 +565,11 @@ mergeInto(LibraryManager.library, {
   pinwheel_web_key_is_the_pages: function() {
     var focused = document.activeElement;
     return focused && (focused.tagName == 'INPUT' || focused.tagName == 'TEXTAREA') ? 1 : 0;
+  },
+
+  // The text of a row of the graphics screen, for the page's words for screen readers.
+  pinwheel_web_text: function(row, text, embedded) {
+    window.dispatchEvent(new CustomEvent('pinwheel-text', {detail: {
+      row: row, text: UTF8ToString(text), program: embedded ? 'prelude' : 'game'}}));
   },
 });
