@@ -1,8 +1,9 @@
 // The page around the program: it lays out the picture, the hint line and (on a touch screen)
-// the controls, words the hint after what the program waits for, shows the name field while a
-// line is read, shows "Paused" over the picture while the machine stands, says when the game
-// (or a watched recording) has ended and offers to play again, starts watching a recording,
-// switches full screen, and registers the service worker that keeps the page for offline play.
+// the controls, words the hint after what the program waits for, has the game's state said for
+// screen readers (spoken_text.js), shows the name field while a line is read, shows "Paused" over
+// the picture while the machine stands, says when the game (or a watched recording) has ended and
+// offers to play again, starts watching a recording, switches full screen, and registers the
+// service worker that keeps the page for offline play.
 
 'use strict';
 window.PinwheelPage = window.PinwheelPage || {};
@@ -170,6 +171,7 @@ window.PinwheelPage = window.PinwheelPage || {};
     PinwheelPage.nameField.setUp();
     PinwheelPage.gamepad.setUp(page);
     PinwheelPage.recordings.setUp(page);
+    PinwheelPage.spoken.setUp(page);
     window.addEventListener('pinwheel-waits', (event) => waitsChanged(event.detail));
     window.addEventListener('pinwheel-ended', (event) => ended(event.detail));
     window.addEventListener('pinwheel-paused', (event) => pausedChanged(event.detail));
