@@ -18,8 +18,9 @@ window.PinwheelPage = window.PinwheelPage || {};
   let endShownAt = 0;
   const fresh = {program: 'game', wait: 'nothing', linesRead: 0, preludeSeen: false, ended: false, status: 0,
                  watching: false, disagreement: ''};
+  // `running`: a program runs (from its first word to the page until its end), which Quit ends.
   // `watchNext`: a recording was given while a run went on, which the page ends to watch it.
-  const state = Object.assign({touch: false, paused: false, watchNext: false}, fresh);
+  const state = Object.assign({touch: false, paused: false, watchNext: false, running: false}, fresh);
   let settling = 0;
   const element = (id) => document.getElementById(id);
 
@@ -77,6 +78,8 @@ window.PinwheelPage = window.PinwheelPage || {};
 
   function showHint() {
     element('hint').textContent = PinwheelPage.hint.text(state);
+    // Quit keeps its place while there is nothing to quit, so that nothing beside it moves.
+    element('quit').classList.toggle('idle', !state.running);
     const naming = !state.ended && state.wait === 'line' && state.program === 'game';
     if (naming && state.touch) {
       PinwheelPage.nameField.show();
@@ -87,6 +90,7 @@ window.PinwheelPage = window.PinwheelPage || {};
   }
 
   function waitsChanged(detail) {
+    if (!state.ended) state.running = true;
     if (state.wait === 'line' && detail.wait !== 'line') state.linesRead++;
     if (detail.program !== state.program) state.linesRead = 0;
     if (detail.program === 'prelude') state.preludeSeen = true;
@@ -102,7 +106,8 @@ window.PinwheelPage = window.PinwheelPage || {};
 
   function ended(detail) {
     clearTimeout(settling);
-    element('quit-ask').hidden = true;
+    state.running = false;
+    PinwheelPage.controls.closeQuestion();
     if (state.watchNext) {
       state.watchNext = false;
       nextRun(true);
@@ -120,6 +125,7 @@ window.PinwheelPage = window.PinwheelPage || {};
   // The program is asked for the next run: a game, or the recording the page has checked.
   function nextRun(watch) {
     element('ended').hidden = true;
+    PinwheelPage.controls.closeQuestion();
     Object.assign(state, fresh, {watching: watch});
     showHint();
     element('canvas').focus({preventScroll: true});
@@ -140,12 +146,14 @@ window.PinwheelPage = window.PinwheelPage || {};
       return;
     }
     state.watchNext = true;
+    PinwheelPage.controls.closeQuestion();
     PinwheelPage.program.endRun();
   }
 
+  // While the page's question stands the machine, the question is shown instead of "Paused".
   function pausedChanged(detail) {
-    state.paused = detail.paused;
-    element('paused').hidden = !detail.paused;
+    state.paused = detail.paused && detail.cause !== 'asking';
+    element('paused').hidden = !state.paused;
     showHint();
   }
 

@@ -1,6 +1,7 @@
 // The on-screen controls of a touch screen: real buttons that send the program the keys a
-// keyboard would (the arrows repeat while held, as a held key does), Quit asking first since Esc
-// ends the game at once, and a tap on the picture for the one key the program waits for.
+// keyboard would (the arrows repeat while held, as a held key does), Quit asking first (the
+// machine stands while it asks, as for the Pause key), and a tap on the picture for the one key
+// the program waits for.
 
 'use strict';
 window.PinwheelPage = window.PinwheelPage || {};
@@ -22,13 +23,39 @@ PinwheelPage.controls = (() => {
     watching: ['Stop watching the recording?', 'Stop watching', 'Keep watching'],
   };
 
-  function ask(watching) {
-    const [question, yes, no] = questions[watching ? 'watching' : 'game'];
+  const asks = (asking) => window.dispatchEvent(new CustomEvent('pinwheel-asks', {detail: {asking}}));
+
+  // Only while a program runs; the machine stands until the answer.
+  function ask(state) {
+    if (!state.running) return;
+    const [question, yes, no] = questions[state.watching ? 'watching' : 'game'];
     document.getElementById('quit-ask-text').textContent = question;
     document.getElementById('quit-yes').textContent = yes;
     document.getElementById('quit-no').textContent = no;
     document.getElementById('quit-ask').hidden = false;
+    asks(true);
     document.getElementById('quit-no').focus({preventScroll: true});
+  }
+
+  // The question goes (answered, or the run ended meanwhile) and the machine goes on.
+  function closeQuestion() {
+    const asked = document.getElementById('quit-ask');
+    if (asked.hidden) return;
+    asked.hidden = true;
+    asks(false);
+    document.getElementById('canvas').focus({preventScroll: true});
+  }
+
+  // Whatever runs ends: in a turn (or a recording watched) by Esc, the program's own key for it,
+  // so that its recording says so; the logo, the title picture, the measuring before them and the
+  // high-score table, which take Esc for something else, as by a closed window.
+  function endWhatRuns(state) {
+    const moment = PinwheelPage.hint.moment(state);
+    if (moment === 'turn' || moment === 'watching') {
+      press(escape, 0);
+    } else {
+      PinwheelPage.program.endRun();
+    }
   }
 
   function keyOf(button) {
@@ -77,14 +104,15 @@ PinwheelPage.controls = (() => {
         if (character === enter) PinwheelPage.nameField.lineEnded();
       });
     }
-    const asked = document.getElementById('quit-ask');
-    holdable(document.getElementById('quit'), () => ask(page.state().watching));
+    holdable(document.getElementById('quit'), () => ask(page.state()));
     document.getElementById('quit-yes').addEventListener('click', () => {
-      asked.hidden = true;
-      press(escape, 0);
+      closeQuestion();
+      endWhatRuns(page.state());
     });
-    document.getElementById('quit-no').addEventListener('click', () => {
-      asked.hidden = true;
+    document.getElementById('quit-no').addEventListener('click', closeQuestion);
+    // Esc answers "keep playing", as it closes a browser's own dialogs.
+    window.addEventListener('keydown', (event) => {
+      if (event.key === 'Escape' && !document.getElementById('quit-ask').hidden) closeQuestion();
     });
     const canvas = document.getElementById('canvas');
     canvas.addEventListener('pointerdown', (event) => {
@@ -120,5 +148,5 @@ PinwheelPage.controls = (() => {
     if (key !== null) press(key, 0);
   }
 
-  return {setUp, press, tapKey};
+  return {setUp, press, tapKey, closeQuestion};
 })();

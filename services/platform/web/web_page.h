@@ -33,10 +33,12 @@ void pinwheel_web_stopped();
 double pinwheel_web_now_ms();
 // Whether the machine is paused; the Pause key (pauses, or goes on); a key that goes on, or
 // nothing when the machine runs: answers whether it was paused (the key is then not the
-// program's).
+// program's; the pause of the page's question goes on only at its answer); and the end of any
+// pause, the question's too.
 int pinwheel_web_paused();
 void pinwheel_web_pause_key();
 int pinwheel_web_go_on();
+void pinwheel_web_end_pause();
 void pinwheel_web_tone(double startMs, double endMs, double hz);
 void pinwheel_web_silence(double fromMs);
 void pinwheel_web_toggle_full_screen();
@@ -51,6 +53,16 @@ void pinwheel_web_waits(int wait, int embedded);
 // Row `row` (1..25) of the text on the graphics screen now reads `text` (UTF-8, 40 characters),
 // printed by the embedded program (the logo program) or by the page's own.
 void pinwheel_web_text(int row, const char* text, int embedded);
-// Whether the key going down belongs to the page (typed into one of its fields), not the program.
+// Whether the key going down belongs to the page, not the program: a KeyOwner.
 int pinwheel_web_key_is_the_pages();
 }
+
+namespace pinwheel::web {
+
+enum class KeyOwner {
+    Program = 0,    // the program's, or the pause's
+    PageField = 1,  // typed into one of the page's fields (after a pause it ends)
+    Question = 2,   // the page asks a question, which takes every key while the machine stands
+};
+
+}  // namespace pinwheel::web

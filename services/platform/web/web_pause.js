@@ -2,10 +2,12 @@
 // from where it stood, so that the programs never see a pause (the clock text, waits, tones and
 // turn lengths run on it). The machine stands while the page is hidden (a browser runs a hidden
 // page's timers once a second at most), while it has lost the focus (unless the address says
-// ?no-pause), and from the Pause key; the focus coming back goes on, and so does any key, which
-// the program does not get. While it stands the program sleeps, the speaker rests and the page
-// shows "Paused" (the window event pinwheel-paused {paused}); the page's own controls end it
-// with the window event pinwheel-go-on.
+// ?no-pause), from the Pause key, and while the page asks a question (Quit's, the window event
+// pinwheel-asks {asking}); the focus coming back goes on, and so does any key, which the program
+// does not get, but for the question's pause, which only its answer ends (every key is the
+// question's meanwhile). While it stands the program sleeps, the speaker rests and the page shows
+// "Paused" or its question (the window event pinwheel-paused {paused, cause}); the page's own
+// controls end it with the window event pinwheel-go-on.
 
 mergeInto(LibraryManager.library, {
   $PinwheelPause__deps: ['$Pinwheel'],
@@ -16,7 +18,7 @@ mergeInto(LibraryManager.library, {
     stoodMs: 0,
     standingSince: null,
     // Why the machine stands: 'key' (the Pause key), 'away' (the page hidden or without the
-    // focus), or null while it runs.
+    // focus), 'asking' (the page's question is open), or null while it runs.
     cause: null,
     // Whether a program runs, whose clock can stand.
     running: false,
@@ -49,7 +51,14 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('focus', function(event) {
         if (event.target === window) pause.focusGained();
       });
-      window.addEventListener('pinwheel-go-on', function() { pause.goOn(); });
+      window.addEventListener('pinwheel-go-on', function() { pause.goOnByKey(); });
+      window.addEventListener('pinwheel-asks', function(event) {
+        if (event.detail.asking) {
+          pause.ask();
+        } else if (pause.cause === 'asking') {
+          pause.goOn();
+        }
+      });
     },
 
     // A program starts on a clock of its own; a page that is hidden now stands at once.
@@ -102,7 +111,29 @@ mergeInto(LibraryManager.library, {
       return true;
     },
 
+    // A key, a page's control or a gamepad's button: the pause ends, but the question's; answers
+    // whether the machine stood (the key is then not the program's).
+    goOnByKey: function() {
+      return PinwheelPause.cause === 'asking' || PinwheelPause.goOn();
+    },
+
+    // The page asks its question: the machine stands until the answer, whatever stood it
+    // before (a pause of the Pause key or of the page's going away ends with the answer).
+    ask: function() {
+      var pause = PinwheelPause;
+      if (!pause.running) return;
+      if (!pause.paused()) {
+        pause.stand('asking');
+        return;
+      }
+      pause.cause = 'asking';
+      var pauses = Pinwheel.record.pauses;
+      pauses[pauses.length - 1].cause = 'asking';
+      window.dispatchEvent(new CustomEvent('pinwheel-paused', {detail: {paused: true, cause: 'asking'}}));
+    },
+
     pauseKey: function() {
+      if (PinwheelPause.cause === 'asking') return;
       if (PinwheelPause.paused()) {
         PinwheelPause.goOn();
       } else {
@@ -159,6 +190,11 @@ mergeInto(LibraryManager.library, {
 
   pinwheel_web_go_on__deps: ['$PinwheelPause'],
   pinwheel_web_go_on: function() {
-    return PinwheelPause.goOn() ? 1 : 0;
+    return PinwheelPause.goOnByKey() ? 1 : 0;
+  },
+
+  pinwheel_web_end_pause__deps: ['$PinwheelPause'],
+  pinwheel_web_end_pause: function() {
+    PinwheelPause.goOn();
   },
 });

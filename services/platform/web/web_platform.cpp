@@ -47,7 +47,7 @@ constexpr double shortestSleepMs = 8.0;
 // machine's clock far enough behind to jump to real time; the page's record notes it.
 constexpr Nanoseconds stallLength = 50 * nanosecondsPerMillisecond;
 constexpr std::size_t largestFramePixels = 640 * 200;  // the text console
-constexpr std::size_t longestScreenRow = 40;              // of the graphics screen's text
+constexpr std::size_t longestScreenRow = 40;           // of the graphics screen's text
 // While the program waits for a key or a line and nothing is left to show or to sound, it rests
 // until a key arrives or this long: every wake of a waiting program is work of the browser's.
 constexpr double restLongestMs = 500.0;
@@ -176,10 +176,14 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void* userData) {
         }
         return EM_TRUE;
     }
+    const auto owner = static_cast<web::KeyOwner>(pinwheel_web_key_is_the_pages());
+    if (owner == web::KeyOwner::Question) {
+        return EM_FALSE;  // the page's question is answered by keys too
+    }
     if (!state.released && takenByPause(state, key, event->repeat != 0)) {
         return EM_TRUE;
     }
-    if (pinwheel_web_key_is_the_pages() != 0) {
+    if (owner == web::KeyOwner::PageField) {
         return EM_FALSE;  // typed into a field of the page, which hands on what it takes
     }
     const std::optional<KeyPress> press = web::keyFromPage(key);
@@ -385,7 +389,8 @@ void Platform::screenTextChanged(int row, std::span<const std::uint8_t> codes) {
 // The page's controls: a key pressed, or text typed into its name field (UTF-8; characters
 // outside code page 437 and control characters are dropped, as from the keyboard), each
 // answering how many keys reached the program: none when it has ended, or when the machine was
-// paused, which they end instead. And the run ended from the page, as by a closed window.
+// paused, which they end instead (but the page's question, which only its answer ends). And the
+// run ended from the page, as by a closed window, whatever stood the machine.
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE int pinwheel_web_press_key(int character, int scanCode) {
@@ -419,7 +424,7 @@ EMSCRIPTEN_KEEPALIVE int pinwheel_web_type_text(const char* utf8) {
 
 EMSCRIPTEN_KEEPALIVE void pinwheel_web_end_run() {
     if (pinwheel::activeState != nullptr) {
-        pinwheel_web_go_on();
+        pinwheel_web_end_pause();
         pinwheel::activeState->runEnded = true;
         pinwheel_web_wake();
     }

@@ -5,7 +5,7 @@
 // canvas (web/) hears from it through window events:
 //   pinwheel-waits        {wait: 'nothing' | 'key' | 'line', program: 'game' | 'prelude'}
 //   pinwheel-full-screen  F11 or Alt+Enter was pressed
-//   pinwheel-paused       {paused, cause: 'key' | 'away' | null}, from web_pause.js
+//   pinwheel-paused       {paused, cause: 'key' | 'away' | 'asking' | null}, from web_pause.js
 //   pinwheel-text         {row, text, program}: a row of the text on the graphics screen now
 //                         reads `text` (40 characters)
 
@@ -562,7 +562,11 @@ mergeInto(LibraryManager.library, {
     window.dispatchEvent(new CustomEvent('pinwheel-waits', {detail: detail}));
   },
 
+  // 2 while the page's question stands the machine (every key is the question's), 1 for a key
+  // typed into a field of the page, 0 for the program's (web_page.h's web::KeyOwner).
+  pinwheel_web_key_is_the_pages__deps: ['$PinwheelPause'],
   pinwheel_web_key_is_the_pages: function() {
+    if (PinwheelPause.cause === 'asking') return 2;
     var focused = document.activeElement;
     return focused && (focused.tagName == 'INPUT' || focused.tagName == 'TEXTAREA') ? 1 : 0;
   },
