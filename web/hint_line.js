@@ -58,5 +58,13 @@ PinwheelPage.hint = (() => {
     return words[state.touch ? 'touch' : 'keys'][moment(state)];
   }
 
-  return {moment, text};
+  // Every text the hint can show on the device (a long disagreement of a watched replay aside),
+  // each with its moment: the page keeps room for the tallest.
+  function allTexts(touch) {
+    const ends = [['ended', 'The game has ended.'], ['ended', 'The recording has ended.'],
+                  ['ended', 'The game stopped with an error (status 1).']];
+    return Object.entries(words[touch ? 'touch' : 'keys']).concat(ends);
+  }
+
+  return {moment, text, allTexts};
 })();

@@ -37,21 +37,53 @@ window.PinwheelPage = window.PinwheelPage || {};
     style.height = box.height + 'px';
   }
 
-  function heightOf(id, width) {
-    const part = element(id);
+  function heightOf(part, width) {
     part.style.width = width + 'px';
     part.style.height = 'auto';
     return Math.ceil(part.getBoundingClientRect().height);
   }
 
+  // A copy of the hint's box out of sight, in which the hint's words are measured.
+  let hintProbe = null;
+  function probe() {
+    if (!hintProbe) {
+      hintProbe = element('hint-box').cloneNode(true);
+      for (const part of [hintProbe, ...hintProbe.querySelectorAll('[id]')]) part.removeAttribute('id');
+      hintProbe.setAttribute('aria-hidden', 'true');
+      hintProbe.style.visibility = 'hidden';
+      hintProbe.style.left = hintProbe.style.top = '0';
+      element('screen').append(hintProbe);
+    }
+    return hintProbe;
+  }
+
+  // The hint's room at a width: as tall as the tallest of its words (with the name field under
+  // them on a touch screen while a name is typed), so that nothing moves as the hint changes.
+  const hintRooms = new Map();
+  function hintRoom(width) {
+    const key = state.touch + ':' + width;
+    if (!hintRooms.has(key)) {
+      const box = probe();
+      let tallest = 0;
+      for (const [moment, text] of PinwheelPage.hint.allTexts(state.touch)) {
+        box.querySelector('.hint').textContent = text;
+        box.querySelector('.notice').hidden = true;
+        box.querySelector('.name-form').hidden = !(state.touch && moment === 'name');
+        tallest = Math.max(tallest, heightOf(box, width));
+      }
+      hintRooms.set(key, tallest);
+    }
+    return hintRooms.get(key);
+  }
+
   function measure(part, width) {
-    if (part === 'hint') return heightOf('hint-box', width);
-    if (part === 'buttons') return heightOf('page-buttons', width);
+    if (part === 'hint') return hintRoom(width);
+    if (part === 'buttons') return heightOf(element('page-buttons'), width);
     // One line across: the page's buttons at the right, the hint beside them.
     const buttons = element('page-buttons');
     buttons.style.width = 'auto';
     const buttonsWidth = Math.ceil(buttons.getBoundingClientRect().width);
-    return Math.max(heightOf('hint-box', width - buttonsWidth - 16), buttons.getBoundingClientRect().height);
+    return Math.max(hintRoom(width - buttonsWidth - 16), buttons.getBoundingClientRect().height);
   }
 
   function layOut() {

@@ -1,7 +1,9 @@
 // Where the page's parts go: the picture as the largest 4:3 box the screen leaves, the hint line
 // and the page's buttons, and on a touch screen the two pads of controls, each in a corner
 // within a thumb's reach: beside the picture (a phone on its side) or below it (upright, and
-// tablets), whichever leaves the picture larger.
+// tablets), whichever leaves the picture larger. Every control is at least a finger's 48 × 48
+// CSS pixels, and the hint's room is as tall as its tallest words, so that no part moves as the
+// hint changes.
 
 'use strict';
 window.PinwheelPage = window.PinwheelPage || {};
@@ -9,7 +11,7 @@ window.PinwheelPage = window.PinwheelPage || {};
 PinwheelPage.layout = (() => {
   const gap = 8;
   // A control's side, from the screen's shorter side, within what thumbs need and want.
-  const controlShare = 1 / 7.5, smallestControl = 44, largestControl = 64;
+  const controlShare = 1 / 7.5, smallestControl = 48, largestControl = 64;
   // Between the pads, the hint and the page's buttons need at least this much room.
   const narrowestMiddle = 180;
 
@@ -54,7 +56,8 @@ PinwheelPage.layout = (() => {
   }
 
   // The pads in the bottom corners under the picture, the hint and the page's buttons between
-  // them where there is room, else in rows above them, right under the picture.
+  // them where there is room, else in rows above them, right under the picture: the buttons
+  // first, so that the hint's words grow away from them.
   function below(width, height, control, heightOf) {
     // Upright, the pads may take the whole width between them.
     control = Math.min(largestControl, Math.max(control, Math.floor((width - 5 * gap) / 6)));
@@ -81,8 +84,8 @@ PinwheelPage.layout = (() => {
     picture.y = 0;  // the rows follow it closely; what is left stays between them and the pads
     layout.arrangement = 'below, in rows';
     layout.picture = picture;
-    layout.hint = box(gap, picture.height + gap, rowsWidth, hintHeight);
-    layout.buttons = box(gap, picture.height + 2 * gap + hintHeight, rowsWidth, buttonsHeight);
+    layout.buttons = box(gap, picture.height + gap, rowsWidth, buttonsHeight);
+    layout.hint = box(gap, picture.height + 2 * gap + buttonsHeight, rowsWidth, hintHeight);
     return layout;
   }
 
