@@ -23,19 +23,24 @@ async function launch() {
   });
 }
 
-// The devices the page is tried on.
+// The devices the page is tried on. On the desktop the picture takes 960 × 720, its pixels three
+// times as large, above the bar of the hint and the page's buttons.
 const devices = {
-  desktop: {width: 960, height: 752, deviceScaleFactor: 1, isMobile: false, hasTouch: false},
+  desktop: {width: 960, height: 768, deviceScaleFactor: 1, isMobile: false, hasTouch: false},
   phone: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
   phoneLandscape: {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
                    isLandscape: true},
   tablet: {width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
            isLandscape: true},
   tabletPortrait: {width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true},
+  // The narrowest phones, upright.
+  smallPhone: {width: 320, height: 568, deviceScaleFactor: 2, isMobile: true, hasTouch: true},
 };
 
-// A new page (tab) emulating `device`, with its console and uncaught exceptions kept in
-// `page.consoleLines`.
+// A new page (tab) of `browser` or of one of its contexts, emulating `device`, with its console
+// and uncaught exceptions kept in `page.consoleLines`. The page takes itself for focused, as a
+// page a player looks at is: pages of several contexts run side by side, each in a window of
+// its own, and only one of those could have the focus.
 async function newPage(browser, device) {
   const page = await browser.newPage();
   await page.setViewport(device);
@@ -43,7 +48,22 @@ async function newPage(browser, device) {
   page.on('console', (message) => page.consoleLines.push(message.text()));
   page.on('pageerror', (error) => page.consoleLines.push('exception: ' + error.message));
   page.cdp = await page.createCDPSession();
+  await page.cdp.send('Emulation.setFocusEmulationEnabled', {enabled: true});
   return page;
+}
+
+// Another tab over the page, which hides it, as a player's other tab does; the page loses its
+// taking itself for focused meanwhile. `shown` closes the tab and brings the page back.
+async function hideBehindTab(page) {
+  await page.cdp.send('Emulation.setFocusEmulationEnabled', {enabled: false});
+  const other = await page.browserContext().newPage();
+  return {
+    shown: async () => {
+      await other.close();
+      await page.bringToFront();
+      await page.cdp.send('Emulation.setFocusEmulationEnabled', {enabled: true});
+    },
+  };
 }
 
 const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
@@ -114,4 +134,43 @@ async function waitFor(page, expression, timeoutMs, what) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-module.exports = {launch, devices, newPage, serve, press, keys, waitFor, sleep};
+// The file `name` of the page's kept folder as the browser's storage holds it (what the next
+// visit reads; the page stores it in the background after the program wrote it), or null.
+function storedFile(page, name) {
+  return page.evaluate((name) => new Promise((resolve) => {
+    const open = indexedDB.open('/saved');
+    open.onerror = () => resolve(null);
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) {
+        db.close();
+        resolve(null);
+        return;
+      }
+      const read = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/saved/' + name);
+      read.onsuccess = () => {
+        db.close();
+        const entry = read.result;
+        resolve(entry && entry.contents ? new TextDecoder().decode(entry.contents) : null);
+      };
+      read.onerror = () => {
+        db.close();
+        resolve(null);
+      };
+    };
+  }), name);
+}
+
+// Until the browser's storage holds `text` as the file `name` (or the time is up); answers what
+// it holds then.
+async function waitForStored(page, name, text, timeoutMs) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const stored = await storedFile(page, name);
+    if (stored === text || Date.now() > until) return stored;
+    await sleep(100);
+  }
+}
+
+module.exports = {launch, devices, newPage, hideBehindTab, serve, press, keys, waitFor, sleep, storedFile,
+                  waitForStored};

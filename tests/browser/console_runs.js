@@ -7,7 +7,7 @@
 const {execFileSync} = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const {devices, newPage, press, keys, waitFor, sleep} = require('./browser.js');
+const {devices, newPage, hideBehindTab, press, keys, waitFor, sleep} = require('./browser.js');
 const frames = require('./runner_frames.js');
 const moments = require('./page_moments.js');
 
@@ -56,7 +56,8 @@ async function escWhileWaiting(browser, url, context) {
   frames.comparePicture(title, outDir, check);
   await press(page, keys.Space);
   await moments.waitForGame(page);
-  await sleep(3000);
+  // The turn runs on: its time bar moves by a few rows.
+  await barReaching(page, (await moments.bar(page)).used + 3);
   check(!(await page.evaluate('pinwheelRecord.ended')) && await moments.inTurn(page),
         'an Esc during "Please wait..." is the logo\'s: the game plays on after the title picture');
   await press(page, moreKeys.Esc);
@@ -95,7 +96,8 @@ async function fifteenKeysWhileWaiting(browser, url, context) {
   const page = await startedPage(browser, url);
   for (const key of fifteenKeys) await press(page, key);
   await moments.waitForGame(page);
-  await sleep(1000);
+  // The arrows left in the buffer are read in the turn's first passes.
+  await moments.waitForFrameAfter(page, 300);
   const log = await keyLog(page);
   check(log.length === fifteenKeys.length && await allBeforeLogo(page),
         'the sixteen keys reached the page during "Please wait...", before the logo (' + log.length + ')');
@@ -106,12 +108,6 @@ async function fifteenKeysWhileWaiting(browser, url, context) {
   await press(page, moreKeys.Esc);
   await waitFor(page, 'pinwheelRecord.ended', 10000, 'the game\'s end');
   await page.close();
-}
-
-async function sharedKeyboard(browser, url, context) {
-  await escWhileWaiting(browser, url, context);
-  await spaceAndEscAtTitle(browser, url, context);
-  await fifteenKeysWhileWaiting(browser, url, context);
 }
 
 // The rows of the time bar a turn uses in a millisecond of the platform's clock, between two
@@ -172,21 +168,23 @@ async function focusPauses(browser, url, context) {
   for (const [address, blurPauses] of [[url, true], [url + '&no-pause', false]]) {
     const page = await startedPage(browser, address);
     const pauses = () => page.evaluate('pinwheelRecord.pauses.map((p) => p.cause + (p.endPageMs === null ? "" : " ended"))');
-    await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
-    await sleep(200);
-    const blurred = await pauses();
-    await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
-    await sleep(200);
-    const focused = await pauses();
-    const other = await browser.newPage();
-    await sleep(300);
-    const hidden = await pauses();
-    await other.close();
-    await page.bringToFront();
-    await sleep(300);
-    const shown = await pauses();
     const wanted = blurPauses ? [['away'], ['away ended'], ['away ended', 'away'], ['away ended', 'away ended']]
                               : [[], [], ['away'], ['away ended']];
+    // Each step, then the pauses once they are as wanted (or a while later, when they are not).
+    const after = async (step, want) => {
+      await step();
+      await waitFor(page, 'JSON.stringify(pinwheelRecord.pauses.map((p) => p.cause + (p.endPageMs === null ? "" : ' +
+                    '" ended"))) === ' + JSON.stringify(JSON.stringify(want)), 3000).catch(() => null);
+      return pauses();
+    };
+    const blurred = await after(() => page.evaluate(() => window.dispatchEvent(new FocusEvent('blur'))), wanted[0]);
+    const focused = await after(() => page.evaluate(() => window.dispatchEvent(new FocusEvent('focus'))), wanted[1]);
+    // Another tab hides the page.
+    let other = null;
+    const hidden = await after(async () => {
+      other = await hideBehindTab(page);
+    }, wanted[2]);
+    const shown = await after(() => other.shown(), wanted[3]);
     check(JSON.stringify([blurred, focused, hidden, shown]) === JSON.stringify(wanted),
           (blurPauses ? 'the focus lost stops the machine' : 'with ?no-pause the focus lost stops nothing') +
               ', and a hidden page stands until it is shown: ' + JSON.stringify([blurred, focused, hidden, shown]));
@@ -209,11 +207,8 @@ async function pauses(browser, url, context) {
   const before = barRate(start, beforeHiding);
 
   const hidden = await standFor(page, 10000, async () => {
-    page.other = await browser.newPage();
-  }, async () => {
-    await page.other.close();
-    await page.bringToFront();
-  }, 'the page hidden for 10 s', check);
+    page.other = await hideBehindTab(page);
+  }, () => page.other.shown(), 'the page hidden for 10 s', check);
   stoodInAll += hidden.stoodMs;
   check(hidden.after.atMs - hidden.atPause.atMs < 500 &&
             hidden.after.used - hidden.atPause.used <= 1 + before * (hidden.after.atMs - hidden.atPause.atMs),
@@ -234,7 +229,7 @@ async function pauses(browser, url, context) {
           'the Pause key shows "Paused" over the picture, and the hint says how to go on (' + JSON.stringify(shown) + ')');
     await page.screenshot({path: path.join(outDir, 'paused.png')});
     await press(page, {key: 'Shift', code: 'ShiftLeft', keyCode: 16, modifiers: 8});
-    await sleep(200);
+    await sleep(200);  // time for a fault to show: nothing is to happen
     check(await page.evaluate('pinwheelRecord.pauses.at(-1).endPageMs === null'), 'Shift alone does not end the pause');
     await press(page, keys.Right);
   }, 'the Pause key for 10 s', check);
@@ -242,16 +237,18 @@ async function pauses(browser, url, context) {
   check(paused.after.atMs - paused.atPause.atMs < 500 &&
             paused.after.used - paused.atPause.used <= 1 + before * (paused.after.atMs - paused.atPause.atMs),
         'Pause key: the time bar is where it was (' + paused.atPause.used + ', then ' + paused.after.used + ')');
-  await sleep(300);
+  await waitFor(page, 'document.getElementById("paused").hidden', 3000, '"Paused" to go').catch(() => null);
   check((await keyLog(page)).length === keysBefore && await page.evaluate('document.getElementById("paused").hidden'),
         'the key that ended the pause is not the program\'s, and "Paused" has gone');
 
   // The first tone of a turn of the tiles stops the machine as it is scheduled, before it is heard:
   // both tones sound after the pause, in their order and length; none while it stands. The
   // cursor goes onto a group of the first block (5 x 5 in the bottom-left corner) first.
+  const keysBeforeMoves = (await keyLog(page)).length;
   for (let i = 0; i < 4; i++) await press(page, keys.Left);
   await press(page, keys.Down);
-  await sleep(1000);
+  await waitFor(page, 'pinwheelRecord.keys.length >= ' + (keysBeforeMoves + 5), 5000, 'the moves');
+  await moments.waitForFrameAfter(page, 200);
   await page.evaluate('pinwheelAudioTap.take()');
   await page.evaluate(() => {
     let scheduled = pinwheelRecord.tonesScheduled;
@@ -271,7 +268,7 @@ async function pauses(browser, url, context) {
   await waitFor(page, 'pinwheelRecord.pauses.length === 3', 5000, 'the pause at the tone');
   const rested = await waitFor(page, 'pinwheelPage.audioState() === "suspended"', 3000, 'the speaker to rest')
                      .then(() => true, () => false);
-  await sleep(1500);
+  await sleep(1500);  // the stand lasts: nothing is to sound meanwhile
   const whileStood = await page.evaluate('pinwheelAudioTap.take()');
   const quiet = Buffer.from(whileStood.samples, 'base64').every((byte) => byte === 0);
   check(rested && quiet, 'while the machine stands the speaker rests (its context ' +
@@ -279,7 +276,9 @@ async function pauses(browser, url, context) {
   await press(page, moreKeys.x);
   await waitFor(page, 'pinwheelRecord.pauses.at(-1).endPageMs !== null', 5000, 'going on');
   stoodInAll += Date.now() - toneStood;
-  await sleep(800);
+  // Both tones have sounded once the speaker rests again.
+  await waitFor(page, 'pinwheelPage.audioState() === "running"', 3000, 'the speaker to wake').catch(() => null);
+  await waitFor(page, 'pinwheelPage.audioState() === "suspended"', 5000, 'the speaker to rest').catch(() => null);
   await context.checkSound(page, 'paused-turn-sound', ['100:9,150:9'],
                            'the turn\'s tones held back by the pause sound after it, in order and whole');
 
@@ -312,19 +311,37 @@ const seededTable = '1,"ZEPHYR",24000,9\r\n2,"MISTRAL",15500,7\r\n3,"BREEZE",880
                     '4,"GUST",4200,2\r\n5,"PUFF",0,1\r\n';
 const padPlayer = 'Padder';
 
-// A button pressed and held for `holdMs`, then let go; answers how long it was held, by the
-// page's clock. The page reads the pad every frame.
+// The page reads the pads once a frame: until it has looked twice since now, so that it has
+// seen what the pad shows now.
+async function padSeen(page) {
+  const reads = await page.evaluate('pinwheelTestPad.reads');
+  await waitFor(page, 'pinwheelTestPad.reads >= ' + (reads + 2), 5000, 'the page to read the pad');
+}
+
+// A button pressed and held for `holdMs` (and until the page has seen it), then let go until
+// the page has seen that; answers how long it was held, by the page's clock.
 async function button(page, which, holdMs = 80) {
   const down = await page.evaluate('pinwheelTestPad.press(' + which + ')');
-  await sleep(holdMs);
+  await Promise.all([sleep(holdMs), padSeen(page)]);
   const up = await page.evaluate('pinwheelTestPad.release(' + which + ')');
-  await sleep(80);
+  await padSeen(page);
   return up - down;
 }
 
 async function stick(page, x, y) {
   await page.evaluate('pinwheelTestPad.stick(' + x + ', ' + y + ')');
-  await sleep(80);
+  await padSeen(page);
+}
+
+// Until the program has taken `count` keys more than `mark` (or a while, when it does not).
+async function keysCome(page, mark, count) {
+  await waitFor(page, 'pinwheelRecord.keys.length >= ' + (mark + count), 5000, 'the keys').catch(() => null);
+}
+
+// Until the program waits for `wait` ('key', 'line') after `since` waits were told.
+async function waitsFor(page, wait, since) {
+  await waitFor(page, 'pinwheelRecord.waits.slice(' + since + ').some((w) => w.program === "game" && w.wait === "' +
+                wait + '")', 30000, 'the game to wait for a ' + wait).catch(() => null);
 }
 
 // The key texts the page took since the first `mark` of them.
@@ -375,14 +392,15 @@ async function gamepadGame(browser, url, context) {
   mark = (await keyLog(page)).length;
   const tonesBefore = await page.evaluate('pinwheelRecord.tonesScheduled');
   await button(page, pad.south);
-  await sleep(300);
+  await keysCome(page, mark, 1);
+  await waitFor(page, 'pinwheelRecord.tonesScheduled > ' + tonesBefore, 5000, 'the tones').catch(() => null);
   got = await keysSince(page, mark);
   check(JSON.stringify(got) === '[[32,0]]' && await page.evaluate('pinwheelRecord.tonesScheduled') > tonesBefore,
         'the south button is the space bar: it turns the tiles, with their tones (' + JSON.stringify(got) + ')');
 
   mark = (await keyLog(page)).length;
   await button(page, pad.back, 300);
-  await sleep(900);
+  await sleep(900);  // past the second a held Back takes: nothing is to come
   check((await keysSince(page, mark)).length === 0, 'a short touch of Back gives nothing');
 
   await press(page, moreKeys.Pause);
@@ -394,23 +412,23 @@ async function gamepadGame(browser, url, context) {
 
   mark = (await keyLog(page)).length;
   await button(page, pad.east);
-  await sleep(200);
+  await keysCome(page, mark, 1);
   got = await keysSince(page, mark);
   check(JSON.stringify(got) === '[[13,0]]', 'the east button is Enter: it ends the turn (' + JSON.stringify(got) + ')');
 
   await moments.untilGameOver(page, () => button(page, pad.east), 240000);
-  await sleep(600);
   mark = (await keyLog(page)).length;
+  let waits = await page.evaluate('pinwheelRecord.waits.length');
   await button(page, pad.down);
-  await sleep(400);
   await button(page, pad.east);
-  await sleep(400);
+  await waitsFor(page, 'line', waits);
   for (const letter of padPlayer) {
     await press(page, {key: letter, code: 'Key' + letter.toUpperCase(), keyCode: letter.toUpperCase().charCodeAt(0),
                        text: letter, modifiers: letter === letter.toUpperCase() ? 8 : 0});
   }
+  waits = await page.evaluate('pinwheelRecord.waits.length');
   await button(page, pad.start);
-  await sleep(500);
+  await waitsFor(page, 'key', waits);
   await button(page, pad.south);  // the table's last key
   await waitFor(page, 'pinwheelRecord.ended', 10000, 'the game\'s end').catch(() => null);
   got = await keysSince(page, mark);
@@ -435,4 +453,5 @@ async function gamepadGame(browser, url, context) {
   await page.close();
 }
 
-module.exports = {sharedKeyboard, focusPauses, pauses, gamepadGame, moreKeys, startedPage, keysAtOnce};
+module.exports = {escWhileWaiting, spaceAndEscAtTitle, fifteenKeysWhileWaiting, focusPauses, pauses, gamepadGame,
+                  moreKeys, startedPage, keysAtOnce};

@@ -7,6 +7,7 @@ const {execFileSync} = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const {devices, newPage, serve, waitFor, sleep} = require('./browser.js');
+const moments = require('./page_moments.js');
 
 const serviceWorkerScript = path.join(__dirname, '..', '..', 'web', 'write_service_worker.cmake');
 const serviceWorkerTemplate = path.join(__dirname, '..', '..', 'web', 'service_worker.js.in');
@@ -39,14 +40,14 @@ async function kept(page) {
 
 // From the logo's key wait to a turn, by taps on the picture.
 async function plays(page) {
-  await waitFor(page, 'window.pinwheelRecord && pinwheelRecord.waits.some((w) => w.program === "prelude" && ' +
-                      'w.wait === "key")', 60000, 'the logo');
+  await waitFor(page, 'window.pinwheelRecord', 60000, 'the page');
+  await moments.waitForPreludeKeyWaits(page, 1, 60000, 'the logo');
   const canvas = await (await page.$('#canvas')).boundingBox();
   const tapPicture = () => page.touchscreen.tap(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2);
   await tapPicture();
-  await sleep(1500);
+  await moments.waitForPreludeKeyWaits(page, 2, 30000, 'the title picture');
   await tapPicture();
-  await sleep(2500);
+  await moments.waitForGame(page);
   // A turn runs: the time bar is drawn and the game waits for nothing.
   return page.evaluate('pinwheelPage.pixel(4, 99).join(",") === "73,255,210" && ' +
                        'pinwheelRecord.waits.at(-1).program === "game"');

@@ -18,7 +18,21 @@ function preludeKeyWaits(page) {
 async function waitForPreludeKeyWaits(page, count, timeoutMs, what) {
   await waitFor(page, 'pinwheelRecord.waits.filter((w) => w.program === "prelude" && w.wait === "key").length >= ' +
                 count, timeoutMs, what);
-  await sleep(300);  // the picture settles
+  await waitForStill(page);
+}
+
+// Until the picture has stood still for a while: nothing presented for `stillMs` of the
+// platform's clock (a picture drawn before a key wait is shown at the next refresh).
+const stillMs = 250;
+async function waitForStill(page) {
+  await waitFor(page, 'pinwheelPage.clockMs() - pinwheelRecord.lastPresentMs >= ' + stillMs, 30000,
+                'the picture to stand still');
+}
+
+// Until a frame has been shown `ms` after now, by the platform's clock.
+async function waitForFrameAfter(page, ms) {
+  const now = await page.evaluate('pinwheelPage.clockMs()');
+  await waitFor(page, 'pinwheelRecord.lastPresentMs >= ' + (now + ms), 30000, 'a frame ' + ms + ' ms on');
 }
 
 // From the page's start through the logo and the title picture to the game, by `goOn` (a key,
@@ -38,6 +52,21 @@ async function waitForGame(page) {
                 'the game after the logo program');
   await waitFor(page, 'pinwheelPage.pixel(4, ' + barBottom + ').join(",") === "' + barColour + '"', 30000,
                 'a turn');
+}
+
+// Until the hint speaks of a turn's keys or controls (it follows the turn's start after a
+// moment, once the wait is seen to have ended).
+async function waitForTurnHint(page) {
+  await waitFor(page, '/^(The arrows|Arrow keys) move/.test(document.getElementById("hint").textContent)', 10000,
+                'the turn\'s hint');
+}
+
+// Until the turn that runs now has ended and the next one shows.
+async function waitForNextTurn(page, timeoutMs) {
+  await waitFor(page, 'pinwheelPage.pixel(4, ' + barBottom + ').join(",") !== "' + barColour + '"', timeoutMs,
+                'the end of the turn');
+  await waitFor(page, 'pinwheelPage.pixel(4, ' + barBottom + ').join(",") === "' + barColour + '"', timeoutMs,
+                'the next turn');
 }
 
 // The time bar in the last frame: how many of its rows the turn has used, and when that frame
@@ -72,5 +101,6 @@ async function untilGameOver(page, enter, timeoutMs) {
 
 const barRows = barBottom - barTop + 1;
 
-module.exports = {barColour, barRows, preludeKeyWaits, waitForPreludeKeyWaits, throughPrelude, waitForGame,
-                  bar, inTurn, untilGameOver, byKey: (page, key) => () => press(page, key || keys.Space)};
+module.exports = {barColour, barRows, preludeKeyWaits, waitForPreludeKeyWaits, waitForStill, waitForFrameAfter,
+                  throughPrelude, waitForGame, waitForTurnHint, waitForNextTurn, bar, inTurn, untilGameOver,
+                  byKey: (page, key) => () => press(page, key || keys.Space)};

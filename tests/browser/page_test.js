@@ -1,38 +1,31 @@
-// The web page in headless Chromium against the headless runner: the page is loaded from a local
-// server with a fixed clock, keys are typed, and screenshots of the canvas are compared pixel by
-// pixel with the runner's frames for the same keys at the same moments (the logo, the title
-// picture, the first deal, the cursor moved). Then a game is played to its end with a new entry
-// in the high-score table, the page is reloaded, and the entry is still there. What the page
-// sends to its speakers on the way (the logo's tones, a group's turns) is recorded sample for
-// sample (audio_tap.js) and measured by TONE_CHECK as the desktop's sound is.
+// The web page in headless Chromium (driven by puppeteer-core) against the headless runner, its
+// scenarios side by side, each in a browser context of its own (they mostly wait: for the logo,
+// for a turn's time bar, for a recorded game's pace). On a desktop: the page is loaded from a
+// local server with a fixed clock, keys are typed, and screenshots of the canvas are compared
+// pixel by pixel with the runner's frames for the same keys at the same moments (the logo, the
+// title picture, the first deal, the cursor moved); a table of page keys and their key texts; a
+// game played to its end with a new entry in the high-score table, said in words for screen
+// readers, and a reload that still has it. What the page sends to its speakers on the way (the
+// logo's tones, a group's turns) is recorded sample for sample (audio_tap.js) and measured by
+// TONE_CHECK as the desktop's sound is. Then the page as a console (console_runs.js), recordings
+// (recording_runs.js), touch screens (touch_runs.js, touch_controls_runs.js) and offline
+// (offline_runs.js).
 //
 //   node page_test.js PAGE_DIR HEADLESS_RUNNER DATA_DIR OUT_DIR TONE_CHECK
 //
-// Exit status 0: passed; 1: failed (what failed is printed; the screenshots are in OUT_DIR).
-
-// The web page in headless Chromium (driven by puppeteer-core) against the headless runner.
-// On a desktop: the page is loaded from a local server with a fixed clock, keys are typed, and
-// screenshots of the canvas are compared pixel by pixel with the runner's frames for the same
-// keys at the same moments (the logo, the title picture, the first deal, the cursor moved); a
-// table of page keys and their key texts; a game played to its end with a new entry in the
-// high-score table, and a reload that still has it. What the page sends to its speakers on the
-// way (the logo's tones, a group's turns) is recorded sample for sample (audio_tap.js) and
-// measured by TONE_CHECK as the desktop's sound is. Then on touch screens (touch_runs.js): a
-// phone and a tablet played with the on-screen controls alone; and offline (offline_runs.js).
-//
-//   node page_test.js PAGE_DIR HEADLESS_RUNNER DATA_DIR OUT_DIR TONE_CHECK
-//
-// Exit status 0: passed; 1: failed (what failed is printed; the screenshots are in OUT_DIR).
+// PARTS=phone,offline (say) runs only those parts. Exit status 0: passed; 1: failed (what failed
+// is printed, each scenario's lines together; the screenshots are in OUT_DIR).
 
 'use strict';
 const {execFileSync} = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const {launch, devices, newPage, serve, press, keys, waitFor, sleep} = require('./browser.js');
+const {launch, devices, newPage, serve, press, keys, waitFor, sleep, waitForStored} = require('./browser.js');
 const frames = require('./runner_frames.js');
 const {phoneGame, tabletGame, otherLayouts} = require('./touch_runs.js');
+const {controlsGame} = require('./touch_controls_runs.js');
 const {offline} = require('./offline_runs.js');
-const {sharedKeyboard, focusPauses, pauses, gamepadGame} = require('./console_runs.js');
+const consoleRuns = require('./console_runs.js');
 const {recordings} = require('./recording_runs.js');
 
 const [pageDir, runner, dataDir, outDir, toneCheck] =
@@ -45,12 +38,6 @@ const settledMs = 1500;
 function letterKey(letter) {
   return {key: letter, code: 'Key' + letter.toUpperCase(), keyCode: letter.toUpperCase().charCodeAt(0),
           text: letter, modifiers: letter === letter.toUpperCase() ? 8 : 0};
-}
-
-const failures = [];
-function check(condition, what) {
-  console.log((condition ? 'ok     ' : 'FAILED ') + what);
-  if (!condition) failures.push(what);
 }
 
 async function presents(page) {
@@ -74,9 +61,9 @@ async function waitForSettled(page, count, timeoutMs, what) {
   }
 }
 
-async function waitForNewPresents(page, count, howMany, timeoutMs, what) {
-  await waitFor(page, 'pinwheelRecord.presents >= ' + (count + howMany), timeoutMs, what);
-}
+// The time bar's colour in the game's palette; a turn runs while the bar's bottom shows it.
+const barColour = '73,255,210';
+const turnShows = 'pinwheelPage.pixel(4, 99).join(",") === "' + barColour + '"';
 
 async function startPage(page, url) {
   await page.goto(url);
@@ -84,7 +71,7 @@ async function startPage(page, url) {
 }
 
 // From the page's start to the first deal: the logo, a key, the title picture, Space.
-async function throughPrelude(page, shots, atTitle) {
+async function throughPrelude(page, outDir, shots, atTitle) {
   // The logo ends with two tones, then waits for a key.
   await waitFor(page, 'pinwheelRecord.tonesScheduled >= 2', 60000, 'the logo\'s tones');
   let count = await waitForSettled(page, 5, 30000, 'the logo');
@@ -94,37 +81,41 @@ async function throughPrelude(page, shots, atTitle) {
   if (shots) shots.push(await frames.shoot(page, 'title', outDir));
   if (atTitle) await atTitle();
   await press(page, keys.Space);
-  await waitForNewPresents(page, count, 5, 30000, 'the game');
-  await sleep(1500);
+  await waitFor(page, 'pinwheelRecord.presents > ' + count + ' && ' + turnShows, 30000, 'the first deal');
 }
 
 // The sound recorded since the last call, written to OUT_DIR/NAME.raw and measured against
 // `runs` (tone_check's HZ:SOUND_TICKS,... for each stretch of sound, in order).
-async function checkSound(page, name, runs, what) {
-  const {samples, lostQuanta} = await page.evaluate('pinwheelAudioTap.take()');
-  const rate = await page.evaluate('pinwheelAudioTap.sampleRate');
-  const file = path.join(outDir, name + '.raw');
-  fs.writeFileSync(file, Buffer.from(samples, 'base64'));
-  let measured = '';
-  let sounds = false;
-  try {
-    measured = execFileSync(toneCheck, [file, String(rate), ...runs], {encoding: 'utf8'});
-    sounds = true;
-  } catch (error) {
-    measured = String(error.stdout || error.message);
-  }
-  console.log(measured.trimEnd().split('\n').map((line) => '       ' + line).join('\n'));
-  check(sounds && lostQuanta === 0,
-        what + ' (' + name + '.raw, ' + rate + ' Hz' +
-        (lostQuanta ? ', ' + lostQuanta + ' blocks never recorded' : '') + ')');
+function soundChecker(check, log) {
+  return async (page, name, runs, what) => {
+    const {samples, skipped} = await page.evaluate('pinwheelAudioTap.take()');
+    const rate = await page.evaluate('pinwheelAudioTap.sampleRate');
+    const file = path.join(outDir, name + '.raw');
+    fs.writeFileSync(file, Buffer.from(samples, 'base64'));
+    let measured = '';
+    let sounds = false;
+    try {
+      measured = execFileSync(toneCheck, [file, String(rate), ...runs], {encoding: 'utf8'});
+      sounds = true;
+    } catch (error) {
+      measured = String(error.stdout || error.message);
+    }
+    log(measured.trimEnd().split('\n').map((line) => '       ' + line).join('\n'));
+    if (skipped.length > 0) {
+      log('note   the audio context skipped ' + skipped.map((gap) => gap.frames + ' frames at ' +
+          (gap.at / rate).toFixed(3) + ' s').join(', ') + ' (silence in the recording, as the speakers had)');
+    }
+    check(sounds, what + ' (' + name + '.raw, ' + rate + ' Hz)');
+  };
 }
 
-async function comparedRun(browser, url, work) {
+async function comparedRun(browser, url, kit) {
+  const {check, log, outDir, work} = kit;
   const page = await newPage(browser, devices.desktop);
   await page.evaluateOnNewDocument(audioTap);
   await startPage(page, url);
   const shots = [];
-  await throughPrelude(page, shots, async () => {
+  await throughPrelude(page, outDir, shots, async () => {
     const hint = await page.$eval('#hint', (element) => element.textContent);
     check(/^Press Space to go on/.test(hint), 'on a desktop the hint speaks of keys: ' + JSON.stringify(hint));
   });
@@ -132,7 +123,9 @@ async function comparedRun(browser, url, work) {
   shots.push(Object.assign(await frames.shoot(page, 'first-deal', outDir), {cursor: {x: 9, y: 6}}));
   await press(page, keys.Right);
   await press(page, keys.Down);
-  await sleep(700);
+  // Shown: a few frames after the second key came.
+  await waitFor(page, 'pinwheelRecord.keys.length >= 4 && pinwheelRecord.lastPresentMs > ' +
+                'pinwheelRecord.keys[3].atMs + 150', 10000, 'the cursor moved');
   shots.push(Object.assign(await frames.shoot(page, 'cursor-moved', outDir), {cursor: {x: 10, y: 7}}));
   const keyLog = await page.evaluate('pinwheelRecord.keys');
   check(keyLog.length === 4, 'the page received the four keys typed (' + JSON.stringify(keyLog) + ')');
@@ -142,10 +135,11 @@ async function comparedRun(browser, url, work) {
   // page's timeline left the runner's: said, to explain a mismatch.
   const stalls = await page.evaluate('pinwheelRecord.stalls');
   if (stalls.length > 0) {
-    console.log('note   the page stalled: ' +
-                stalls.map((stall) => stall.ms.toFixed(0) + ' ms late at ' + stall.atMs.toFixed(0) + ' ms').join(', '));
+    log('note   the page stalled: ' +
+        stalls.map((stall) => stall.ms.toFixed(0) + ' ms late at ' + stall.atMs.toFixed(0) + ' ms').join(', '));
   }
-  return page;
+  expectNothingThrown(page, check);
+  await page.close();
 }
 
 // Page keys and what the program gets for them (character code, scan code), or nothing.
@@ -171,43 +165,63 @@ const keyTable = [
 const fullScreenKey = {key: 'F11', code: 'F11', keyCode: 122};
 const fullScreenShown = 'String(document.fullscreenElement && document.fullscreenElement.id)';
 
-async function checkKeyTable(page) {
+async function fullScreenAfter(page, action, wanted) {
+  await action();
+  await waitFor(page, fullScreenShown + ' === "' + wanted + '"', 5000, 'full screen ' + wanted).catch(() => null);
+  return page.evaluate(fullScreenShown);
+}
+
+async function checkKeyTable(page, check) {
   const before = (await page.evaluate('pinwheelRecord.keys')).length;
   for (const [key] of keyTable) await press(page, key);
-  await sleep(300);
+  const expected = keyTable.filter(([, press]) => press).map(([, press]) => press);
+  // The keys that give nothing come between those that do, so the last that does has come
+  // after them all: wait for it, a moment more for any that should not have come.
+  await waitFor(page, 'pinwheelRecord.keys.length >= ' + (before + expected.length), 5000, 'the keys typed')
+      .catch(() => null);
+  const full = await fullScreenAfter(page, () => press(page, fullScreenKey), 'screen');
+  const back = await fullScreenAfter(page, () => press(page, fullScreenKey), 'null');
   const got = (await page.evaluate('pinwheelRecord.keys')).slice(before)
                   .map((key) => [key.character, key.scanCode]);
-  const expected = keyTable.filter(([, press]) => press).map(([, press]) => press);
   check(JSON.stringify(got) === JSON.stringify(expected),
         'page keys become the program\'s key texts: ' + JSON.stringify(got));
-  await press(page, fullScreenKey);
-  await sleep(300);
-  const full = await page.evaluate(fullScreenShown);
-  await press(page, fullScreenKey);
-  await sleep(300);
-  const back = await page.evaluate(fullScreenShown);
   check(full === 'screen' && back === 'null', 'F11 shows the screen full and back (' + full + ', ' + back + ')');
   const button = await page.evaluate(
       '(() => { const r = document.getElementById("full-screen").getBoundingClientRect(); ' +
       'return {x: r.x + r.width / 2, y: r.y + r.height / 2}; })()');
-  await page.mouse.click(button.x, button.y);
-  await sleep(300);
-  const byButton = await page.evaluate(fullScreenShown);
-  await press(page, fullScreenKey);
-  await sleep(300);
-  check(byButton === 'screen' && await page.evaluate(fullScreenShown) === 'null',
-        'the page\'s button shows the screen full (' + byButton + ')');
+  const byButton = await fullScreenAfter(page, () => page.mouse.click(button.x, button.y), 'screen');
+  const byKey = await fullScreenAfter(page, () => press(page, fullScreenKey), 'null');
+  check(byButton === 'screen' && byKey === 'null', 'the page\'s button shows the screen full (' + byButton + ')');
 }
-
-// The time bar's colour in the game's palette.
-const barColour = '73,255,210';
 
 // A table whose last place any score reaches.
 const seededTable = '1,"ZEPHYR",24000,9\r\n2,"MISTRAL",15500,7\r\n3,"BREEZE",8800,4\r\n' +
                     '4,"GUST",4200,2\r\n5,"PUFF",0,1\r\n';
 const playerName = 'WebTest';
 
-async function highScoreRun(page, url) {
+// The words the page last said for screen readers.
+function spoken(page) {
+  return page.$eval('#spoken', (element) => element.textContent);
+}
+
+async function waitForSpoken(page, pattern, timeoutMs) {
+  await waitFor(page, 'new RegExp(' + JSON.stringify(pattern.source) + ').test(' +
+                'document.getElementById("spoken").textContent)', timeoutMs, 'the words ' + pattern)
+      .catch(() => null);
+  return spoken(page);
+}
+
+function expectNothingThrown(page, check) {
+  const errors = page.consoleLines.filter((line) => line.startsWith('exception'));
+  check(errors.length === 0, 'the page threw nothing' + (errors.length ? ': ' + errors.join('; ') : ''));
+}
+
+async function highScoreRun(browser, url, kit) {
+  const {check, checkSound, outDir} = kit;
+  const page = await newPage(browser, devices.desktop);
+  await page.evaluateOnNewDocument(audioTap);
+  await page.goto(url);
+  await waitFor(page, 'window.pinwheelPage', 30000, 'the page');
   await page.evaluate('pinwheelPage.keep("hscore.sco", ' + JSON.stringify(seededTable) + ')');
   await startPage(page, url);
   // A key the program does not get (Shift alone) lets the page start its sound.
@@ -215,28 +229,33 @@ async function highScoreRun(page, url) {
   check(await page.evaluate('pinwheelPage.read("hscore.sco")') === seededTable,
         'the table kept in the browser\'s storage replaces the packed one');
   // The title picture waits for Space and reads every other key meanwhile.
-  await throughPrelude(page, null, () => checkKeyTable(page));
+  await throughPrelude(page, outDir, null, () => checkKeyTable(page, check));
   await checkSound(page, 'logo-sound', ['5000:66,10000:330'],
                    'the logo\'s two tones sound as played, once a key has started the sound');
+  const said = await waitForSpoken(page, /^Score 0, level 0\.$/, 5000);
+  check(said === 'Score 0, level 0.', 'from the start of the game its score and level are said: ' +
+                                       JSON.stringify(said));
   // The cursor onto a group of the first block (5 × 5 in the bottom-left corner), turned four
-  // times, which leaves the board as it was: four times a turn's two tones.
+  // times, which leaves the board as it was: four times a turn's two tones, each turn once the
+  // one before has sounded.
   for (let i = 0; i < 4; i++) await press(page, keys.Left);
   await press(page, keys.Down);
-  for (let i = 0; i < 4; i++) {
-    await sleep(300);
+  const tonesBefore = await page.evaluate('pinwheelRecord.tonesScheduled');
+  for (let i = 1; i <= 4; i++) {
     await press(page, keys.Space);
+    await waitFor(page, 'pinwheelRecord.tonesScheduled >= ' + (tonesBefore + 2 * i), 5000, 'a turn\'s tones');
+    await sleep(250);
   }
-  await sleep(500);
+  // A second after the last tone the page's sound rests (the logo's tones came after a rest
+  // too), and all of it has been recorded.
+  const rested = await waitFor(page, 'pinwheelPage.audioState() === "suspended"', 5000, 'the rest')
+                     .then(() => true, () => false);
   await checkSound(page, 'turn-sound', Array(4).fill('100:9,150:9'),
                    'each turn of a group sounds its two tones as played');
-  // A second after the last tone the page's sound rests (the logo's tones came after a rest too).
-  const rested = await waitFor(page, 'pinwheelPage.audioState() === "suspended"', 3000, 'the rest')
-                     .then(() => true, () => false);
-  check(rested, 'the sound rests once the speaker is silent (' +
-                await page.evaluate('pinwheelPage.audioState()') + ')');
+  check(rested, 'the sound rests once the speaker is silent (' + await page.evaluate('pinwheelPage.audioState()') + ')');
   // Each Enter ends a turn at once; the block grows until it cannot, and the table shows. Enter
-  // is pressed once in each turn, while its time bar runs (its bottom still in the bar's
-  // colour), so that none is left over for the table.
+  // is pressed once in each turn, while its time bar runs, so that none is left over for the
+  // table.
   const until = Date.now() + 240000;
   let pressedInTurn = false;
   for (;;) {
@@ -254,60 +273,104 @@ async function highScoreRun(page, url) {
   }
   await waitForSettled(page, 0, 30000, 'the high-score table');
   await frames.shoot(page, 'high-scores', outDir);
+  const table = await waitForSpoken(page, /High scores: 1, ZEPHYR/, 5000);
+  check(/^Game over with a score of 0 at level 0\. High scores: 1, ZEPHYR, 24000, level 9; .*5, no name, 0, level 0\.$/
+            .test(table), 'the game\'s end and the table are said: ' + JSON.stringify(table));
   await press(page, keys.Enter);  // the picture shown
   for (const letter of playerName) await press(page, letterKey(letter));
   await press(page, keys.Enter);
-  await sleep(500);
+  const entered = await waitForSpoken(page, new RegExp('5, ' + playerName + ', 0, level 0'), 5000);
+  check(entered === 'High scores: 1, ZEPHYR, 24000, level 9; 2, MISTRAL, 15500, level 7; 3, BREEZE, 8800, level 4; ' +
+                    '4, GUST, 4200, level 2; 5, ' + playerName + ', 0, level 0.',
+        'the table is said again with the new entry\'s name: ' + JSON.stringify(entered));
   await frames.shoot(page, 'high-scores-entered', outDir);
   await press(page, keys.Space);  // any key ends the program
   await waitFor(page, 'pinwheelRecord.ended', 10000, 'the program\'s end');
   check(await page.evaluate('pinwheelRecord.exitStatus') === 0, 'the game ended with status 0');
+  check(await spoken(page) === entered, 'the words stay after the end');
   const written = await page.evaluate('pinwheelPage.read("hscore.sco")');
   // Lines of picture, name, score, level, best first: the new entry is the fifth.
   const fifth = written.split('\r\n')[4] || '';
   check(fifth.split(',')[1] === '"' + playerName + '"' && fifth.split(',')[2] === '0',
         'the game wrote the entry in fifth place: ' + JSON.stringify(written));
-  await sleep(1000);  // the browser's storage is written in the background
+  await waitForStored(page, 'hscore.sco', written, 10000);
   await startPage(page, url);
   const kept = await page.evaluate('pinwheelPage.read("hscore.sco")');
   check(kept === written && kept.includes('"' + playerName + '"'),
         'after a reload the table is the one written, with the entry: ' + JSON.stringify(kept));
+  expectNothingThrown(page, check);
+  await page.close();
+}
+
+// The parts, and the scenarios of each, run side by side.
+const partScenarios = {
+  desktop: [['desktop pictures', comparedRun], ['desktop high scores', highScoreRun]],
+  keyboard: [['keyboard: Esc while waiting', consoleRuns.escWhileWaiting],
+             ['keyboard: Space and Esc at the title', consoleRuns.spaceAndEscAtTitle],
+             ['keyboard: sixteen keys while waiting', consoleRuns.fifteenKeysWhileWaiting]],
+  pause: [['pause: the focus', consoleRuns.focusPauses], ['pause: in a turn', consoleRuns.pauses]],
+  gamepad: [['gamepad', consoleRuns.gamepadGame]],
+  recordings: [['recordings', (browser, url, kit) => recordings(browser, kit.serverUrl, kit)]],
+  phone: [['phone', phoneGame]],
+  tablet: [['tablet', tabletGame]],
+  layouts: [['layouts', otherLayouts]],
+  controls: [['controls: small phone', (browser, url, kit) => controlsGame(browser, url, kit, devices.smallPhone)],
+             ['controls: phone on its side', (browser, url, kit) => controlsGame(browser, url, kit, devices.phoneLandscape)]],
+  offline: [['offline', (browser, url, kit) => offline(browser, pageDir, kit)]],
+};
+// Browser contexts other than the first are private windows, which Chromium does not install
+// apps from: the offline scenario has the browser's own.
+const inBrowsersOwnContext = new Set(['offline']);
+
+const failures = [];
+
+// One scenario in a browser context and a work folder of its own; its lines are printed
+// together when it ends.
+async function runScenario(browser, name, scenario, url, serverUrl) {
+  const lines = [];
+  const log = (line) => lines.push(line);
+  const check = (condition, what) => {
+    log((condition ? 'ok     ' : 'FAILED ') + what);
+    if (!condition) failures.push(name + ': ' + what);
+  };
+  const started = Date.now();
+  const own = !inBrowsersOwnContext.has(name);
+  const context = own ? await browser.createBrowserContext() : browser.defaultBrowserContext();
+  const work = fs.mkdtempSync(path.join(outDir, 'run-'));
+  const kit = {check, log, checkSound: soundChecker(check, log), audioTap, runner, dataDir, outDir, work, clock,
+               serverUrl};
+  try {
+    await scenario(context, url, kit);
+  } catch (error) {
+    check(false, 'the scenario ran to its end: ' + (error.stack || error));
+  } finally {
+    if (own) await context.close().catch(() => null);
+    fs.rmSync(work, {recursive: true, force: true});
+    console.log('== ' + name + ' (' + ((Date.now() - started) / 1000).toFixed(0) + ' s)\n' + lines.join('\n'));
+  }
 }
 
 async function main() {
   fs.mkdirSync(outDir, {recursive: true});
-  const work = fs.mkdtempSync(path.join(outDir, 'run-'));
   const server = await serve(pageDir);
   const url = server.url + '?clock=' + clock;
   const browser = await launch();
-  const context = {check, checkSound, audioTap, runner, dataDir, outDir, work, clock};
-  // PARTS=phone,offline (say) runs only those parts, while working on them.
-  const parts = (process.env.PARTS || 'desktop,keyboard,pause,gamepad,recordings,phone,tablet,layouts,offline').split(',');
+  const parts = (process.env.PARTS || Object.keys(partScenarios).join(',')).split(',');
+  const unknown = parts.filter((part) => !(part in partScenarios));
+  if (unknown.length > 0) {
+    console.error('browser test: no part ' + unknown.join(', ') + ' (parts: ' + Object.keys(partScenarios).join(', ') + ')');
+    process.exit(1);
+  }
+  const started = Date.now();
   try {
-    if (parts.includes('desktop')) {
-      const page = await comparedRun(browser, url, work);
-      await highScoreRun(page, url);
-      const errors = page.consoleLines.filter((line) => line.startsWith('exception'));
-      check(errors.length === 0, 'the page threw nothing' + (errors.length ? ': ' + errors.join('; ') : ''));
-      await page.close();
-    }
-    if (parts.includes('keyboard')) await sharedKeyboard(browser, url, context);
-    if (parts.includes('pause')) {
-      await focusPauses(browser, url, context);
-      await pauses(browser, url, context);
-    }
-    if (parts.includes('gamepad')) await gamepadGame(browser, url, context);
-    if (parts.includes('recordings')) await recordings(browser, server.url, context);
-    if (parts.includes('phone')) await phoneGame(browser, url, context);
-    if (parts.includes('tablet')) await tabletGame(browser, url, context);
-    if (parts.includes('layouts')) await otherLayouts(browser, url, context);
-    if (parts.includes('offline')) await offline(browser, pageDir, context);
+    await Promise.all(parts.flatMap((part) => partScenarios[part].map(([name, scenario]) =>
+        runScenario(browser, name, scenario, url, server.url))));
   } finally {
     await browser.close();
     await server.off();
-    fs.rmSync(work, {recursive: true, force: true});
   }
-  console.log(failures.length === 0 ? 'browser test passed' : failures.length + ' checks failed');
+  console.log((failures.length === 0 ? 'browser test passed' : failures.length + ' checks failed:\n  ' +
+               failures.join('\n  ')) + ' (' + ((Date.now() - started) / 1000).toFixed(0) + ' s)');
   process.exit(failures.length === 0 ? 0 : 1);
 }
 

@@ -53,22 +53,27 @@ async function downloaded(folder, timeoutMs) {
 // turn to the table, the picture taken, the name typed, the last key.
 async function playRecordedGame(page) {
   await moments.throughPrelude(page, moments.byKey(page));
-  await sleep(500);
   await press(page, keys.Enter);
-  await sleep(2500);
+  await moments.waitForNextTurn(page, 60000);
   await press(page, keys.Left);
-  await sleep(400);
   await press(page, keys.Space);
-  await sleep(600);
-  await moments.untilGameOver(page, () => press(page, keys.Enter), 120000);
-  await sleep(600);
+  await moments.waitForFrameAfter(page, 300);
+  await moments.untilGameOver(page, () => press(page, keys.Enter), 240000);
+  let waits = await page.evaluate('pinwheelRecord.waits.length');
   await press(page, keys.Enter);
-  await sleep(300);
+  await gameWaitsFor(page, 'line', waits);
   for (const letter of recorder) await press(page, letterKey(letter));
+  waits = await page.evaluate('pinwheelRecord.waits.length');
   await press(page, keys.Enter);
-  await sleep(300);
+  await gameWaitsFor(page, 'key', waits);
   await press(page, keys.Space);
   await waitFor(page, 'pinwheelRecord.ended', 10000, 'the game\'s end');
+}
+
+// Until the game waits for `wait` ('key', 'line') after `since` waits were told.
+async function gameWaitsFor(page, wait, since) {
+  await waitFor(page, 'pinwheelRecord.waits.slice(' + since + ').some((w) => w.program === "game" && w.wait === "' +
+                wait + '")', 30000, 'the game to wait for a ' + wait);
 }
 
 // A DataTransfer drop of files ({name, bytes}) onto the picture, as files dragged from the
@@ -132,7 +137,8 @@ async function recordings(browser, serverUrl, context) {
   const page = await newPage(browser, devices.desktop);
   const downloads = path.join(work, 'downloads');
   fs.rmSync(downloads, {recursive: true, force: true});
-  await page.cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  await page.cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads,
+                                                      browserContextId: browser.id});
   await page.goto(url);
   await waitFor(page, 'window.pinwheelPage', 30000, 'the page');
   await page.evaluate('pinwheelPage.keep("hscore.sco", ' + JSON.stringify(lowTable) + ')');
@@ -175,7 +181,7 @@ async function recordings(browser, serverUrl, context) {
   await sleep(600);
   await click(page, 'play-again');
   await waitFor(page, 'pinwheelRecord.runs === ' + (runs + 1), 10000, 'the next game');
-  await sleep(2000);
+  await moments.waitForStill(page);  // "Please wait..." shown
   await drop(page, [{name, bytes: fs.readFileSync(file)}]);
   await waitFor(page, 'pinwheelRecord.runs === ' + (runs + 2), 10000, 'the replay').catch(() => null);
   const watching = await page.evaluate('[pinwheelRecord.runs, document.getElementById("hint").textContent]');

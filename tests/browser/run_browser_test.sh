@@ -16,15 +16,5 @@ command -v node >/dev/null || skip "no node"
     skip "no puppeteer-core and pngjs in tests/browser/node_modules (npm ci there, as ./run-tests does)"
 [ -f "$page_dir/pinwheel.js" ] && [ -f "$page_dir/pinwheel.wasm" ] && [ -f "$page_dir/index.html" ] ||
     skip "no web page in $page_dir (web/serve or ./run-tests build it where emscripten is installed)"
-# The page runs in a browser whose timing this test does not own (process start, compositor,
-# timers): a run that fails is tried once more, its output kept above, so that only a fault seen
-# twice fails the test.
-run_page_test() {
-    rm -rf "$out_dir"
-    node "$(dirname "$0")/page_test.js" "$page_dir" "$runner" "$data_dir" "$out_dir" "$tone_check"
-}
-if run_page_test; then
-    exit 0
-fi
-echo "The page test failed; trying it once more."
-run_page_test
+rm -rf "$out_dir"
+exec node "$(dirname "$0")/page_test.js" "$page_dir" "$runner" "$data_dir" "$out_dir" "$tone_check"

@@ -2,7 +2,8 @@
 // in the standard layout, which the browser test handles through `window.pinwheelTestPad`:
 // connect() plugs it in (and fires gamepadconnected, as a browser does at a pad's first
 // button), press(button) and release(button) by the standard layout's numbers, stick(x, y) for
-// the left stick; each answers the page's clock at that moment.
+// the left stick; each answers the page's clock at that moment. `reads` counts the page's looks
+// at the pads, so that a change is held until the page has seen it.
 
 (() => {
   const buttonCount = 17;
@@ -17,11 +18,15 @@
   };
   Object.defineProperty(Navigator.prototype, 'getGamepads', {
     configurable: true,
-    value: () => [pad.connected ? pad : null, null, null, null],
+    value: () => {
+      window.pinwheelTestPad.reads++;
+      return [pad.connected ? pad : null, null, null, null];
+    },
   });
 
   const changed = () => (pad.timestamp = performance.now());
   window.pinwheelTestPad = {
+    reads: 0,
     connect() {
       pad.connected = true;
       const event = new Event('gamepadconnected');

@@ -8,12 +8,11 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const {devices, newPage, waitFor, sleep} = require('./browser.js');
+const {devices, newPage, waitFor, sleep, waitForStored} = require('./browser.js');
 const frames = require('./runner_frames.js');
+const moments = require('./page_moments.js');
 
 const controlNames = ['Up', 'Down', 'Left', 'Right', 'Turn', 'Done', 'Quit'];
-// The time bar's colour in the game's palette; a pixel near its bottom shows whether a turn runs.
-const barColour = '73,255,210';
 const seededTable = '1,"ZEPHYR",24000,9\r\n2,"MISTRAL",15500,7\r\n3,"BREEZE",8800,4\r\n' +
                     '4,"GUST",4200,2\r\n5,"PUFF",0,1\r\n';
 const typedName = 'Tapper';
@@ -38,7 +37,6 @@ async function centre(handle) {
 async function tap(page, handle) {
   const {x, y} = await centre(handle);
   await page.touchscreen.tap(x, y);
-  await sleep(60);
 }
 
 async function tapPicture(page) {
@@ -49,6 +47,12 @@ async function keyCount(page) {
   return page.evaluate('pinwheelRecord.keys.length');
 }
 
+// Until the program has taken `count` keys, and a frame after the last has been shown.
+async function keysShown(page, count) {
+  await waitFor(page, 'pinwheelRecord.keys.length >= ' + count, 5000, 'the keys').catch(() => null);
+  await moments.waitForFrameAfter(page, 150);
+}
+
 // From the first frame through the logo and the title picture to the first turn, by taps.
 async function throughPreludeByTaps(page, check) {
   await waitFor(page, 'pinwheelRecord.waits.some((w) => w.program === "prelude" && w.wait === "key")', 60000,
@@ -56,13 +60,9 @@ async function throughPreludeByTaps(page, check) {
   const hint = await page.$eval('#hint', (element) => element.textContent);
   check(hint === 'Tap the picture to go on.', 'the logo\'s hint speaks of taps: ' + JSON.stringify(hint));
   await tapPicture(page);
-  await waitFor(page, 'pinwheelRecord.waits.filter((w) => w.program === "prelude" && w.wait === "key").length >= 2',
-                30000, 'the title picture');
-  await sleep(300);
+  await moments.waitForPreludeKeyWaits(page, 2, 30000, 'the title picture');
   await tapPicture(page);
-  await waitFor(page, 'pinwheelRecord.waits.some((w) => w.program === "game" && pinwheelRecord.waits.indexOf(w) > 2)',
-                30000, 'the game after the logo program');
-  await sleep(2000);
+  await moments.waitForGame(page);
 }
 
 async function frameCells(page, cells) {
@@ -98,21 +98,23 @@ async function phoneGame(browser, url, context) {
         'upright, the picture takes the whole width and the controls lie below it (' +
             JSON.stringify(layout) + ')');
   await throughPreludeByTaps(page, check);
+  await moments.waitForTurnHint(page);
   await page.screenshot({path: path.join(outDir, 'phone-turn.png')});
+  const keysBeforeMoves = await keyCount(page);
   for (let i = 0; i < 4; i++) await tap(page, controls.Left);
   await tap(page, controls.Down);
-  await sleep(500);
+  await keysShown(page, keysBeforeMoves + 5);
   const before = await frameCells(page, groupCells);
   const keysBeforeTurn = await keyCount(page);
   await tap(page, controls.Turn);
-  await sleep(700);
+  await keysShown(page, keysBeforeTurn + 1);
   const turned = Object.assign(await frames.lastFrame(page, 'touch-turned'), {cursor: groupCursor});
   const after = groupCells.map(([x, y]) => frames.cellInside(turned.rgb, x, y));
   check(await keyCount(page) === keysBeforeTurn + 1, 'Turn sends one key');
   check(before.some((cell, i) => cell !== after[i]), 'Turn turned the four tiles under the cursor');
   const beforeDone = await frameCells(page, grownCells);
   await tap(page, controls.Done);
-  await sleep(1500);
+  await moments.waitForNextTurn(page, 30000);
   const grown = Object.assign(await frames.lastFrame(page, 'touch-grown'), {cursor: groupCursor});
   const afterDone = grownCells.map(([x, y]) => frames.cellInside(grown.rgb, x, y));
   check(afterDone.every((cell, i) => cell !== beforeDone[i]),
@@ -125,26 +127,13 @@ async function phoneGame(browser, url, context) {
   frames.comparePicture(turned, outDir, check);
 
   // Done once in each turn, while its time bar runs, until the table shows.
-  const until = Date.now() + 240000;
-  let pressedInTurn = false;
-  for (;;) {
-    if (Date.now() > until) throw new Error('timed out waiting for the game to end');
-    if (await page.evaluate('pinwheelRecord.waits.at(-1).wait === "key"')) break;
-    const bottom = await page.evaluate('pinwheelPage.pixel(4, 99).join(",")');
-    if (bottom === barColour && !pressedInTurn) {
-      await tap(page, controls.Done);
-      pressedInTurn = true;
-    } else if (bottom !== barColour) {
-      pressedInTurn = false;
-    }
-    await sleep(50);
-  }
-  await sleep(600);
+  await moments.untilGameOver(page, () => tap(page, controls.Done), 240000);
+  await waitFor(page, '/High scores/.test(document.getElementById("hint").textContent)', 5000, 'the table\'s hint')
+      .catch(() => null);
   const tableHint = await page.$eval('#hint', (element) => element.textContent);
   check(/Up and Down choose its picture, Done takes it/.test(tableHint),
         'the table\'s hint speaks of the controls: ' + JSON.stringify(tableHint));
   await tap(page, controls.Down);
-  await sleep(400);
   await tap(page, controls.Done);
   await waitFor(page, 'document.activeElement && document.activeElement.id === "name-field"', 5000,
                 'the name field to be focused').catch(() => null);
@@ -161,7 +150,8 @@ async function phoneGame(browser, url, context) {
   await page.keyboard.sendCharacter(typedName.slice(0, 3));
   await page.keyboard.sendCharacter(typedName.slice(3) + 'z');
   await page.keyboard.press('Backspace');
-  await sleep(300);
+  await waitFor(page, 'pinwheelRecord.keys.length >= ' + (keysBeforeName + typedName.length + 2), 5000, 'the name')
+      .catch(() => null);
   const typed = (await page.evaluate('pinwheelRecord.keys')).slice(keysBeforeName)
                     .map((key) => String.fromCharCode(key.character)).join('');
   check(typed === typedName + 'z\b', 'text inserted into the field, and taken back, reaches the program as its keys: ' +
@@ -169,7 +159,9 @@ async function phoneGame(browser, url, context) {
   await page.keyboard.press('Enter');
   await waitFor(page, 'document.getElementById("name-form").hidden', 5000, 'the name field to go').catch(() => null);
   check(await page.evaluate('document.getElementById("name-form").hidden'), 'Enter ends the line and the field goes');
-  await sleep(500);
+  await waitFor(page, 'document.getElementById("hint").textContent === "Tap the picture to end the game."', 5000,
+                'the last hint').catch(() => null);
+  await moments.waitForStill(page);
   await page.screenshot({path: path.join(outDir, 'phone-table.png')});
   const lastHint = await page.$eval('#hint', (element) => element.textContent);
   check(lastHint === 'Tap the picture to end the game.', 'then the hint asks for the last tap: ' +
@@ -181,7 +173,7 @@ async function phoneGame(browser, url, context) {
   check(fifth[0] === '2' && fifth[1] === '"' + typedName + '"',
         'the entry has the picture chosen and the name typed: ' + JSON.stringify(written));
   await playAgain(page, check, 'after the table\'s end');
-  await sleep(1000);  // the browser's storage is written in the background
+  await waitForStored(page, 'hscore.sco', written, 10000);
   await page.goto(url);
   await waitFor(page, 'window.pinwheelPage && pinwheelRecord.presents > 0', 30000, 'the page again');
   const kept = await page.evaluate('pinwheelPage.read("hscore.sco")');
@@ -222,6 +214,7 @@ async function tabletGame(browser, url, context) {
   });
   check(share > 0.5, 'on a tablet on its side the picture fills ' + (100 * share).toFixed(0) + ' % of the screen');
   await throughPreludeByTaps(page, check);
+  await moments.waitForTurnHint(page);
   await page.screenshot({path: path.join(outDir, 'tablet-turn.png')});
   // Held down, an arrow repeats as a held key does: at once, and again after a pause.
   const before = await keyCount(page);
@@ -229,14 +222,14 @@ async function tabletGame(browser, url, context) {
   await page.touchscreen.touchStart(right.x, right.y);
   await sleep(1000);
   await page.touchscreen.touchEnd();
-  await sleep(300);
+  await waitFor(page, '!document.querySelector(".key.held")', 5000, 'the arrow let go').catch(() => null);
   const repeats = (await page.evaluate('pinwheelRecord.keys')).slice(before);
   check(repeats.length >= 4 && repeats.length <= 10 && repeats.every((key) => key.scanCode === 77),
         'a held Right repeats (' + repeats.length + ' presses in a second)');
   // Quit asks first; only the answer sends Esc, which ends the game at once.
   const keysBeforeQuit = await keyCount(page);
   await tap(page, controls.Quit);
-  await sleep(300);
+  await waitFor(page, '!document.getElementById("quit-ask").hidden', 5000, 'the question').catch(() => null);
   const asked = await page.evaluate('!document.getElementById("quit-ask").hidden');
   check(asked && await keyCount(page) === keysBeforeQuit, 'Quit asks before it sends anything');
   await page.screenshot({path: path.join(outDir, 'tablet-quit.png')});
@@ -255,12 +248,12 @@ async function otherLayouts(browser, url, context) {
                                 ['tablet-portrait', devices.tabletPortrait]]) {
     const page = await newPage(browser, device);
     await page.goto(url);
-    await waitFor(page, 'pinwheelRecord.waits.some((w) => w.program === "prelude" && w.wait === "key")', 60000,
-                  'the logo\'s key wait');
+    await moments.waitForPreludeKeyWaits(page, 1, 60000, 'the logo\'s key wait');
     await tapPicture(page);
-    await sleep(1500);
+    await moments.waitForPreludeKeyWaits(page, 2, 30000, 'the title picture');
     await tapPicture(page);
-    await sleep(2500);
+    await moments.waitForGame(page);
+    await moments.waitForTurnHint(page);
     await page.screenshot({path: path.join(context.outDir, name + '-turn.png')});
     const layout = await page.evaluate(() => {
       const box = (id) => document.getElementById(id).getBoundingClientRect();
