@@ -28,10 +28,14 @@ PinwheelPage.spoken = (() => {
 
   let region = null, page = null;
   let rows = [];
-  // What was said last in this run: the status line's numbers, the table's words, whether the
-  // table has been said at all.
+  // What the screen last showed of the status line and of the table (kept when a clear takes
+  // them away before they were said: the program's end clears the table at once after its last
+  // key), and what was said of them in this run.
+  let seen = {status: null, table: '', ranks: 0};
   let said = {status: null, table: '', tableSaid: false};
   let timer = 0, firstUnsaidAt = null, lastSaidAt = -Infinity;
+  // What the program waits for, as the platform last said.
+  let waiting = {program: 'game', wait: 'nothing'};
 
   function columns(text, [first, last]) {
     return text.slice(first - 1, last);
@@ -61,16 +65,27 @@ PinwheelPage.spoken = (() => {
     return at + ', ' + columns(text, rank.rest).replaceAll(heart, ' ').replace(/ +/g, ' ').trim();
   }
 
+  // Nothing is said of the table while a name is typed into it: its words come with the name.
+  function typingName() {
+    return !page.state().ended && waiting.program === 'game' && waiting.wait === 'line';
+  }
+
+  // What the screen shows now, where it shows the status line or the table: the table as it is
+  // drawn rank by rank, not as the screen's clear takes the ranks away again.
+  function look() {
+    const now = statusLine();
+    if (now) seen.status = now;
+    const ranks = rankRows.map(rankLine).filter((line) => line !== null);
+    if (ranks.length > 0 && ranks.length >= seen.ranks && !typingName()) {
+      seen.table = 'High scores: ' + ranks.join('; ') + '.';
+      seen.ranks = ranks.length;
+    }
+  }
+
   function statusWords(now, before) {
     const gained = before && now.score > before.score ? ' (+' + (now.score - before.score) + ')' : '';
     const risen = before && now.level > before.level ? ', a level up' : '';
     return 'Score ' + now.score + gained + ', level ' + now.level + risen + '.';
-  }
-
-  // Nothing is said of the table while a name is typed into it: its words come with the name.
-  function typingName() {
-    const state = page.state();
-    return !state.ended && state.program === 'game' && state.wait === 'line';
   }
 
   function say() {
@@ -78,21 +93,17 @@ PinwheelPage.spoken = (() => {
     timer = 0;
     firstUnsaidAt = null;
     const words = [];
-    const now = statusLine();
+    const now = seen.status;
     if (now && (!said.status || now.score !== said.status.score || now.level !== said.status.level)) {
       words.push(statusWords(now, said.status));
       said.status = now;
     }
-    const ranks = rankRows.map(rankLine).filter((line) => line !== null);
-    if (ranks.length > 0 && !typingName()) {
-      const table = 'High scores: ' + ranks.join('; ') + '.';
-      if (table !== said.table) {
-        const end = said.tableSaid ? '' : now ? 'Game over with a score of ' + now.score + ' at level ' +
-                                                now.level + '. ' : 'Game over. ';
-        words.push(end + table);
-        said.table = table;
-        said.tableSaid = true;
-      }
+    if (seen.table && seen.table !== said.table) {
+      const end = said.tableSaid ? '' : now ? 'Game over with a score of ' + now.score + ' at level ' +
+                                              now.level + '. ' : 'Game over. ';
+      words.push(end + seen.table);
+      said.table = seen.table;
+      said.tableSaid = true;
     }
     if (words.length === 0) return;
     region.textContent = words.join(' ');
@@ -100,6 +111,7 @@ PinwheelPage.spoken = (() => {
   }
 
   function changed() {
+    look();
     const now = performance.now();
     if (firstUnsaidAt === null) firstUnsaidAt = now;
     const due = Math.max(lastSaidAt + leastIntervalMs, Math.min(now + settleMs, firstUnsaidAt + longestWaitMs));
@@ -110,7 +122,9 @@ PinwheelPage.spoken = (() => {
   // A new run prints on a screen of its own; the region keeps its words until new ones come.
   function newRun() {
     rows = Array.from({length: rowCount}, () => ' '.repeat(40));
+    seen = {status: null, table: '', ranks: 0};
     said = {status: null, table: '', tableSaid: false};
+    waiting = {program: 'game', wait: 'nothing'};
     clearTimeout(timer);
     timer = 0;
     firstUnsaidAt = null;
@@ -127,8 +141,9 @@ PinwheelPage.spoken = (() => {
       changed();
     });
     // The table's words wait for the end of a name typed into it.
-    window.addEventListener('pinwheel-waits', () => {
-      if (timer === 0 && firstUnsaidAt === null) changed();
+    window.addEventListener('pinwheel-waits', (event) => {
+      waiting = event.detail;
+      if (waiting.program === 'game' && waiting.wait !== 'line') changed();
     });
     window.addEventListener('pinwheel-next-run', newRun);
   }
