@@ -51,10 +51,20 @@ async function downloaded(folder, timeoutMs) {
 
 // The recorded game: a clear in the first turn, a move and a turn of the tiles, Enter in each
 // turn to the table, the picture taken, the name typed, the last key.
-async function playRecordedGame(page) {
+async function playRecordedGame(page, check) {
   await moments.throughPrelude(page, moments.byKey(page));
+  const spoken = () => page.$eval('#spoken', (element) => element.textContent);
+  await waitFor(page, 'document.getElementById("spoken").textContent !== ""', 5000, 'the first words').catch(() => null);
+  const first = await spoken();
   await press(page, keys.Enter);
   await moments.waitForNextTurn(page, 60000);
+  // What the turn's end cleared is said: the row's bonus and its five tiles' awards, once they
+  // are all on the status line.
+  await waitFor(page, 'document.getElementById("spoken").textContent.startsWith("Score 275")', 10000,
+                'the clear said').catch(() => null);
+  const said = await spoken();
+  check(first === 'Score 0, level 0.' && said === 'Score 275 (+275), level 0.',
+        'the score from the start and what a turn\'s end cleared are said: ' + JSON.stringify([first, said]));
   await press(page, keys.Left);
   await press(page, keys.Space);
   await moments.waitForFrameAfter(page, 300);
@@ -75,6 +85,13 @@ async function gameWaitsFor(page, wait, since) {
   await waitFor(page, 'pinwheelRecord.waits.slice(' + since + ').some((w) => w.program === "game" && w.wait === "' +
                 wait + '")', 30000, 'the game to wait for a ' + wait);
 }
+
+// Put into the page before its scripts: the moments the words for screen readers change.
+const spokenTimes = `window.pinwheelSpoken = [];
+  document.addEventListener('DOMContentLoaded', () => {
+    new MutationObserver(() => pinwheelSpoken.push(performance.now()))
+        .observe(document.getElementById('spoken'), {childList: true, characterData: true, subtree: true});
+  });`;
 
 // A DataTransfer drop of files ({name, bytes}) onto the picture, as files dragged from the
 // desktop come.
@@ -142,9 +159,19 @@ async function recordings(browser, serverUrl, context) {
   await page.goto(url);
   await waitFor(page, 'window.pinwheelPage', 30000, 'the page');
   await page.evaluate('pinwheelPage.keep("hscore.sco", ' + JSON.stringify(lowTable) + ')');
+  await page.evaluateOnNewDocument(spokenTimes);
   await page.goto(url);
   await waitFor(page, 'window.pinwheelRecord && pinwheelRecord.presents > 0', 30000, 'the first frame');
-  await playRecordedGame(page);
+  await playRecordedGame(page, check);
+  // The words for screen readers came a line at a time, at most one a second, the last the
+  // table with the name typed.
+  await waitFor(page, 'document.getElementById("spoken").textContent.includes("1, ' + recorder + ', 275, level 0")',
+                5000, 'the table said').catch(() => null);
+  const times = await page.evaluate('pinwheelSpoken');
+  const gaps = times.slice(1).map((at, i) => at - times[i]);
+  check(times.length >= 3 && gaps.every((gap) => gap >= 1000),
+        'the words were said ' + times.length + ' times, at most once a second (' +
+            gaps.map((gap) => gap.toFixed(0)).join(', ') + ' ms apart)');
   const liveEnd = await frames.lastFrame(page, 'recorded-end');
   const liveTable = await page.evaluate('pinwheelPage.read("hscore.sco")');
 
