@@ -169,7 +169,8 @@ async function recordings(browser, serverUrl, context) {
                 5000, 'the table said').catch(() => null);
   const times = await page.evaluate('pinwheelSpoken');
   const gaps = times.slice(1).map((at, i) => at - times[i]);
-  check(times.length >= 3 && gaps.every((gap) => gap >= 1000),
+  // (Each moment is taken as the change is seen, a few microseconds to a millisecond after it.)
+  check(times.length >= 3 && gaps.every((gap) => gap >= 1000 - 5),
         'the words were said ' + times.length + ' times, at most once a second (' +
             gaps.map((gap) => gap.toFixed(0)).join(', ') + ' ms apart)');
   const liveEnd = await frames.lastFrame(page, 'recorded-end');
