@@ -266,6 +266,75 @@ async function otherLayouts(browser, url, context) {
                                     (100 * layout.share).toFixed(0) + ' % of the screen');
     await page.close();
   }
+  await sizes(browser, url, context);
+}
+
+// Screens of many sizes, the page laid out for each (no game needed): phones upright from 320
+// wide, on their side down to 320 high, tablets, and desktop windows.
+const touchSizes = [[320, 480], [320, 568], [360, 640], [375, 667], [390, 844], [412, 915], [430, 932],
+                    [480, 320], [568, 320], [640, 360], [667, 375], [720, 340], [740, 360], [844, 390],
+                    [915, 412], [932, 430], [768, 1024], [810, 1080], [1024, 768], [1080, 810], [1366, 1024]];
+const keySizes = [[640, 480], [800, 600], [960, 768], [1280, 720], [1920, 1080]];
+
+// What is wrong with the layout as it stands: a control under 48 × 48, a part outside the screen
+// or over another, or a hint whose words do not fit its room (each of them tried).
+function layoutFaults() {
+  const parts = ['stage', 'hint-box', 'page-buttons', 'pad', 'actions']
+                    .map((id) => [id, document.getElementById(id)])
+                    .filter(([, part]) => getComputedStyle(part).display !== 'none');
+  const box = (part) => part.getBoundingClientRect();
+  const overlap = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 &&
+                            b.top < a.bottom - 0.5;
+  const faults = [];
+  for (const [id, part] of parts) {
+    const b = box(part);
+    if (b.left < -0.5 || b.top < -0.5 || b.right > innerWidth + 0.5 || b.bottom > innerHeight + 0.5) {
+      faults.push(id + ' leaves the screen');
+    }
+  }
+  for (let i = 0; i < parts.length; i++) {
+    for (let j = i + 1; j < parts.length; j++) {
+      if (overlap(box(parts[i][1]), box(parts[j][1]))) faults.push(parts[i][0] + ' over ' + parts[j][0]);
+    }
+  }
+  for (const button of document.querySelectorAll('#pad button, #actions button, #page-buttons button')) {
+    const b = box(button);
+    if (button.getClientRects().length > 0 && (b.width < 48 || b.height < 48)) {  // shown, and small
+      faults.push((button.getAttribute('aria-label') || button.textContent) + ' ' + b.width + ' × ' + b.height);
+    }
+  }
+  const hintBox = document.getElementById('hint-box'), hint = document.getElementById('hint');
+  const shown = hint.textContent;
+  const touch = document.body.classList.contains('touch');
+  for (const [moment, text] of PinwheelPage.hint.allTexts(touch)) {
+    if (moment === 'name') continue;  // the name field shows only while a line is read
+    hint.textContent = text;
+    if (hintBox.scrollHeight > hintBox.clientHeight + 1) faults.push('the hint "' + text + '" overflows');
+  }
+  hint.textContent = shown;
+  return faults;
+}
+
+async function sizes(browser, url, context) {
+  for (const [device, list] of [[devices.phone, touchSizes], [devices.desktop, keySizes]]) {
+    const page = await newPage(browser, device);
+    await page.goto(url);
+    await waitFor(page, 'window.pinwheelRecord && pinwheelRecord.presents > 0', 30000, 'the first frame');
+    const faulty = [];
+    for (const [width, height] of list) {
+      await page.setViewport(Object.assign({}, device, {width, height}));
+      await waitFor(page, 'innerWidth === ' + width + ' && innerHeight === ' + height, 5000, 'the new size');
+      // Laid out at the resize; a frame more for the browser to place it.
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      const faults = await page.evaluate(layoutFaults);
+      if (faults.length > 0) faulty.push(width + ' × ' + height + ': ' + faults.join(', '));
+    }
+    context.check(faulty.length === 0, (device.hasTouch ? 'touch screens ' : 'desktop windows ') +
+                  list.map(([width, height]) => width + '×' + height).join(' ') + ': every control at least ' +
+                  '48 × 48, no part over another or off the screen, every hint in its room' +
+                  (faulty.length ? '; ' + faulty.join('; ') : ''));
+    await page.close();
+  }
 }
 
 module.exports = {phoneGame, tabletGame, otherLayouts};
