@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "key_script.h"
+#include "platform/daily_game.h"
 #include "platform/key_codes.h"
 #include "runner_options.h"
 
@@ -165,6 +166,12 @@ TEST(RunnerOptions, DefaultsForTheGame) {
     EXPECT_TRUE(options.prelude);
 }
 
+TEST(RunnerOptions, ADailyGameStartsAtItsDaysClock) {
+    const RunnerOptions options = parseOptions({"game", "--daily", "2026-12-24"});
+    EXPECT_EQ(options.daily, "2026-12-24");
+    EXPECT_EQ(options.startTimeOfDay, daily::startTimeOfDay({2026, 12, 24}));
+}
+
 TEST(RunnerOptions, EveryOptionTakesItsValue) {
     const RunnerOptions options =
         parseOptions({"game", "--clock", "07:08:09.10", "--keys", "k.txt", "--until", "1500",
@@ -266,7 +273,18 @@ INSTANTIATE_TEST_SUITE_P(
             "DumpWithoutTime", {"game", "--dump", "d.raw"}, "--dump: \"d.raw\" is not MS:FILE"},
         OptionErrorCase{"NoPreludeForThePrelude",
                         {"prelude", "--no-prelude"},
-                        "--no-prelude is for the game only"}),
+                        "--no-prelude is for the game only"},
+        OptionErrorCase{"DailyOfNoDay",
+                        {"game", "--daily", "2026-02-30"},
+                        "--daily: \"2026-02-30\" is no day (YYYY-MM-DD)"},
+        OptionErrorCase{"DailyWithAClock",
+                        {"game", "--daily", "2026-02-03", "--clock", "10:00:00"},
+                        "--clock cannot go with --daily: the day decides the clock"},
+        OptionErrorCase{
+            "DailyForThePrelude", {"prelude", "--daily", "2026-02-03"}, "--daily is for the game"},
+        OptionErrorCase{"DailyWithAReplay",
+                        {"game", "--replay", "a.rec", "--daily", "2026-02-03"},
+                        "--daily cannot go with --replay: the recording decides it"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An unknown option as the last word is taken for an option that lacks its value: the runner

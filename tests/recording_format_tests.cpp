@@ -163,12 +163,29 @@ TEST(RecordingFormat, SpoiltFilesAreRefusedAtTheirLine) {
         {header + "key 1 2 3 0\n", 3},               // outside any program
         {header + beginOf("Game!", 100), 3},
         {"pinwheel recording 1\n" + beginOf("game", 1) + "run 2026\n", 3},
+        // A daily line only on the third line, naming a day that exists.
+        {header + "daily 2026-02-30\n", 3},
+        {header + "daily 2026-02-03 x\n", 3},
+        {header + "daily\n", 3},
+        {game + "daily 2026-02-03\n", 4},
+        {headerLines("x", "2026-02-03") + "daily 2026-02-03\n", 4},
     };
     for (const Case& c : cases) {
         const RecordingError error = refusal(c.text);
         EXPECT_EQ(error.line, c.line) << c.text << " (" << error.message << ")";
         EXPECT_FALSE(error.message.empty());
     }
+}
+
+TEST(RecordingFormat, ADailyGameNamesItsDayAfterTheRunLine) {
+    const std::string text = headerLines("2026-12-24 15:21:50", "2026-12-24") +
+                             beginOf("game", 100) + endOf("game", {0, 60});
+    EXPECT_NE(text.find("\nrun 2026-12-24 15:21:50\ndaily 2026-12-24\nbegin game"),
+              std::string::npos);
+    const Recording recording = read(text);
+    EXPECT_EQ(recording.daily, "2026-12-24");
+    EXPECT_EQ(recording.started, "2026-12-24 15:21:50");
+    EXPECT_EQ(read(header + beginOf("game", 100)).daily, "");
 }
 
 TEST(RecordingFormat, AnotherVersionIsNamedInItsRefusal) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/daily_game.h"
 #include "platform/key_text.h"
 
 namespace pinwheel::recording {
@@ -216,6 +217,14 @@ class Reader {
             recording_.started = std::string(words.rest());
             return std::nullopt;
         }
+        if (*keyword == "daily") {
+            const auto day = words.word();
+            if (number != 3 || !day || !daily::parseDay(*day) || !words.done()) {
+                return "not a sound \"daily\" line";
+            }
+            recording_.daily = std::string(*day);
+            return std::nullopt;
+        }
         if (*keyword == "begin") {
             return begin(number, words);
         }
@@ -298,8 +307,12 @@ std::string header() {
 
 }  // namespace
 
-std::string headerLines(std::string_view started) {
-    return header() + "\nrun " + std::string(started) + "\n";
+std::string headerLines(std::string_view started, std::string_view daily) {
+    std::string lines = header() + "\nrun " + std::string(started) + "\n";
+    if (!daily.empty()) {
+        lines += "daily " + std::string(daily) + "\n";
+    }
+    return lines;
 }
 
 void writeBeginLine(std::string& line, std::string_view program, Nanoseconds timeOfDay) {

@@ -6,6 +6,8 @@
 //
 //   pinwheel recording 1                     the format and its version
 //   run 2026-12-24 15:21:50                  when the run started (local time)
+//   daily 2026-12-24                         the run is that day's daily game (daily_game.h);
+//                                            only where it is one
 //   begin game 55310123456789                a program starts: the time of day, ns since midnight
 //   key 1234 1234567890 0 72                 a key went down: input point, ns since the program's
 //                                            start, character and scan code
@@ -94,14 +96,15 @@ struct ProgramTape {
 
 struct Recording {
     std::string started;                // the run line's date and time
+    std::string daily;                  // the day of a daily game, "YYYY-MM-DD"; empty if none
     std::vector<ProgramTape> programs;  // in the order they began
     bool cutShort = false;              // some program has no end line
     int lines = 0;
 };
 
-// The lines of a recording as they are written: the header, and each line into `line`, which
-// keeps its room from one line to the next.
-std::string headerLines(std::string_view started);
+// The lines of a recording as they are written: the header (with the daily line where `daily`
+// names a day), and each line into `line`, which keeps its room from one line to the next.
+std::string headerLines(std::string_view started, std::string_view daily = {});
 void writeBeginLine(std::string& line, std::string_view program, Nanoseconds timeOfDay);
 void writeEventLine(std::string& line, const Event& event, std::string_view program);
 void writeEndLine(std::string& line, std::string_view program, const ProgramEnd& end);

@@ -9,6 +9,8 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/daily_game.h"
+
 namespace pinwheel::recording {
 
 RecordingWriter::~RecordingWriter() {
@@ -65,6 +67,12 @@ std::variant<Recording, std::string> loadRecording(const std::string& path, Reco
     const ProgramTape& game = recording.programs.front();
     if (game.program != "game") {
         return path + ": a recording of \"" + game.program + "\", not of the game";
+    }
+    // A daily game deals its day's game only when it started at that day's clock.
+    if (!recording.daily.empty() &&
+        !daily::startsTheDay(*daily::parseDay(recording.daily), game.timeOfDay)) {
+        return path + ": the daily game of " + recording.daily +
+               " did not start at that day's clock";
     }
     if (use == RecordingUse::Replay && recording.cutShort) {
         return path + " is cut short after line " + std::to_string(recording.lines) +

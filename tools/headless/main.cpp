@@ -53,7 +53,10 @@ int runGameRecorded(Platform& platform) {
     auto game = std::make_unique<game::Game>(machine);
     const int status = game::playGame(machine, *game);
     programRecords.push_back(recordOf("game", machine, status));
-    programRecords.back().score = static_cast<std::int64_t>(game->state.score);
+    const game::GameState& state = game->state;
+    programRecords.back().game =
+        GameResult{static_cast<std::int64_t>(state.score), static_cast<std::int64_t>(state.level),
+                   state.gameOver != 0, static_cast<int>(state.newRank)};
     return status;
 }
 
@@ -90,7 +93,8 @@ const headless::PresentedFrame* frameAt(Platform& platform, const Moment& moment
     return nullptr;
 }
 
-bool writeOutputs(Platform& platform, const RunnerOptions& options, bool cutOff) {
+bool writeOutputs(Platform& platform, const RunnerOptions& options, const std::string& daily,
+                  bool cutOff) {
     bool written = true;
     const auto fail = [&](const std::string& what) {
         std::cerr << "headless: cannot write " << what << '\n';
@@ -111,7 +115,7 @@ bool writeOutputs(Platform& platform, const RunnerOptions& options, bool cutOff)
         fail(options.tonesFile);
     }
     if (!options.reportFile.empty() &&
-        !writeReport(options.reportFile, programRecords, platform.now(), cutOff)) {
+        !writeReport(options.reportFile, programRecords, {platform.now(), cutOff, daily})) {
         fail(options.reportFile);
     }
     return written;
@@ -138,11 +142,15 @@ struct RunRecordings {
         if (recorded) {
             const std::string started = player ? player->recording().started
                                                : "headless " + clockText(options.startTimeOfDay);
-            writer.emplace(createRecordingFile(options.recordFile, started));
+            writer.emplace(createRecordingFile(options.recordFile, started, daily(options)));
             run.writer = &*writer;
         }
     }
     recording::RunRecording* forPlatform() { return player || recorded ? &run : nullptr; }
+    // The day of a daily game: the recording's for a replay, else the options'.
+    std::string daily(const RunnerOptions& options) const {
+        return player ? player->recording().daily : options.daily;
+    }
     // Where a replay of the whole run ends by itself; none for a live run.
     std::optional<Nanoseconds> replayEnd() const {
         if (!player || run.player->pace() != recording::ReplayPace::AsRecorded) {
@@ -216,7 +224,7 @@ int run(const RunnerOptions& options) {
     // recorded run was (the same report as the run it replays).
     const bool cutOff = programRecords.back().endedFromOutside;
     const bool videoWritten = finishVideo(video.get());
-    if (!writeOutputs(platform, options, cutOff) || !videoWritten) {
+    if (!writeOutputs(platform, options, recordings.daily(options), cutOff) || !videoWritten) {
         return usageStatus;
     }
     if (recordings.player && !recordings.player->disagreements().empty()) {

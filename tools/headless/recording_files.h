@@ -23,7 +23,8 @@ class RecordingRefused : public std::runtime_error {
 recording::Recording loadRecording(const std::string& path, bool resume);
 
 // A new recording at `path` (replacing one there), its header written: the run started at
-// `started`.
-int createRecordingFile(const std::string& path, const std::string& started);
+// `started`, the daily game of `daily` where that names a day.
+int createRecordingFile(const std::string& path, const std::string& started,
+                        const std::string& daily);
 
 }  // namespace pinwheel::runner

@@ -25,8 +25,11 @@ void writeProgram(std::ostream& out, const ProgramRecord& program, std::string_v
     out << indent
         << "\"fatal\": " << (program.fatalMessage ? jsonString(*program.fatalMessage) : "null")
         << ",\n";
-    if (program.score) {
-        out << indent << "\"score\": " << *program.score << ",\n";
+    if (program.game) {
+        out << indent << "\"score\": " << program.game->score << ",\n";
+        out << indent << "\"level\": " << program.game->level << ",\n";
+        out << indent << "\"gameOver\": " << (program.game->gameOver ? "true" : "false") << ",\n";
+        out << indent << "\"newRank\": " << program.game->newRank << ",\n";
     }
     out << indent << "\"calls\": {";
     const char* separator = "";
@@ -66,12 +69,13 @@ bool writeTones(const std::string& path, std::span<const Tone> tones) {
 // The run's own program (the last one to end) at the top; every program it ran under
 // "programs", in the order they ended.
 bool writeReport(const std::string& path, const std::vector<ProgramRecord>& programs,
-                 Nanoseconds virtualTime, bool cutOff) {
+                 const RunSummary& run) {
     std::ofstream out(path, std::ios::trunc);
     const ProgramRecord& main = programs.back();
     out << "{\n  \"exitStatus\": " << main.exitStatus << ",\n";
-    out << "  \"virtualMilliseconds\": " << virtualTime / nanosecondsPerMillisecond << ",\n";
-    out << "  \"cutOff\": " << (cutOff ? "true" : "false") << ",\n";
+    out << "  \"virtualMilliseconds\": " << run.virtualTime / nanosecondsPerMillisecond << ",\n";
+    out << "  \"cutOff\": " << (run.cutOff ? "true" : "false") << ",\n";
+    out << "  \"daily\": " << (run.daily.empty() ? "null" : jsonString(run.daily)) << ",\n";
     out << "  \"fatal\": " << (main.fatalMessage ? jsonString(*main.fatalMessage) : "null")
         << ",\n";
     out << "  \"programs\": [";

@@ -13,14 +13,29 @@
 
 namespace pinwheel::runner {
 
+// How the game stood as it ended.
+struct GameResult {
+    std::int64_t score = 0;
+    std::int64_t level = 0;
+    bool gameOver = false;  // it reached the high-score table
+    int newRank = 0;        // the rank its result entered the table at; 0: none
+};
+
 // One program's run on the platform (the logo program runs inside the game's run).
 struct ProgramRecord {
     std::string name;
     int exitStatus = 0;
     std::optional<std::string> fatalMessage;
     std::array<std::uint64_t, operationCount> calls{};
-    std::optional<std::int64_t> score;  // the game's, as it ended
-    bool endedFromOutside = false;      // its window closed: by --until, or in the recording
+    std::optional<GameResult> game;  // the game's only
+    bool endedFromOutside = false;   // its window closed: by --until, or in the recording
+};
+
+// What the report tells of the run as a whole.
+struct RunSummary {
+    Nanoseconds virtualTime = 0;
+    bool cutOff = false;
+    std::string daily;  // the day of a daily game; empty: none
 };
 
 // Each answers whether the file could be written.
@@ -28,6 +43,6 @@ bool writeShot(const std::string& path, const headless::PresentedFrame& frame);
 bool writeDump(const std::string& path, const headless::PresentedFrame& frame);
 bool writeTones(const std::string& path, std::span<const Tone> tones);
 bool writeReport(const std::string& path, const std::vector<ProgramRecord>& programs,
-                 Nanoseconds virtualTime, bool cutOff);
+                 const RunSummary& run);
 
 }  // namespace pinwheel::runner

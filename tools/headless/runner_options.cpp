@@ -1,6 +1,9 @@
 #include "runner_options.h"
 
+#include <algorithm>
 #include <charconv>
+
+#include "platform/daily_game.h"
 
 namespace pinwheel::runner {
 
@@ -61,8 +64,8 @@ Moment moment(std::string_view text, const std::string& option) {
 
 bool takesValue(std::string_view option) {
     for (const std::string_view known :
-         {"--clock", "--keys", "--until", "--shot", "--dump", "--tones", "--report", "--record",
-          "--replay", "--resume", "--video"}) {
+         {"--clock", "--daily", "--keys", "--until", "--shot", "--dump", "--tones", "--report",
+          "--record", "--replay", "--resume", "--video"}) {
         if (option == known) {
             return true;
         }
@@ -81,13 +84,26 @@ void refuseWhatAReplayDecides(const RunnerOptions& options, const std::vector<st
         throw UsageError(how + " is for the game, which records its logo program too");
     }
     for (const std::string& option : given) {
-        if (option == "--clock" || (option == "--keys" && !options.resume)) {
+        if (option == "--clock" || option == "--daily" || (option == "--keys" && !options.resume)) {
             throw UsageError(option + " cannot go with " + how + ": the recording decides it");
         }
     }
     if (!options.prelude) {
         throw UsageError("--no-prelude cannot go with " + how +
                          ": the recording says whether the logo program ran");
+    }
+}
+
+// A daily game starts at its day's clock, and the game is what deals it.
+void refuseClockWithDaily(const RunnerOptions& options, const std::vector<std::string>& given) {
+    if (options.daily.empty()) {
+        return;
+    }
+    if (options.program != Program::Game) {
+        throw UsageError("--daily is for the game");
+    }
+    if (std::find(given.begin(), given.end(), "--clock") != given.end()) {
+        throw UsageError("--clock cannot go with --daily: the day decides the clock");
     }
 }
 
@@ -124,6 +140,13 @@ RunnerOptions parseRunnerOptions(const std::vector<std::string>& arguments) {
         const std::string& value = arguments[++index];
         if (option == "--clock") {
             options.startTimeOfDay = timeOfDay(value);
+        } else if (option == "--daily") {
+            const std::optional<daily::Day> day = daily::parseDay(value);
+            if (!day) {
+                throw UsageError("--daily: \"" + value + "\" is no day (YYYY-MM-DD)");
+            }
+            options.daily = value;
+            options.startTimeOfDay = daily::startTimeOfDay(*day);
         } else if (option == "--keys") {
             options.keysFile = value;
         } else if (option == "--until") {
@@ -155,6 +178,7 @@ RunnerOptions parseRunnerOptions(const std::vector<std::string>& arguments) {
         given.push_back(option);
     }
     refuseWhatAReplayDecides(options, given);
+    refuseClockWithDaily(options, given);
     return options;
 }
 

@@ -4,6 +4,8 @@
 //
 //   headless PROGRAM [options]        PROGRAM: game or prelude
 //     --clock HH:MM:SS.cc    time of day at the start (default 12:00:00.00)
+//     --daily YYYY-MM-DD     game only: that day's daily game, started at its clock
+//                            (platform/daily_game.h) and recorded as it
 //     --keys FILE            key script (key_script.h)
 //     --until MS             end the run at virtual millisecond MS if the program still runs
 //                            (default: a minute after the last scripted key)
@@ -40,6 +42,7 @@ struct Moment {
 struct RunnerOptions {
     Program program = Program::Game;
     Nanoseconds startTimeOfDay = 12 * 3600 * nanosecondsPerSecond;
+    std::string daily;  // the day of a daily game, "YYYY-MM-DD"; empty: none
     std::string keysFile;
     std::optional<Nanoseconds> until;
     std::vector<Moment> shots;
@@ -66,7 +69,8 @@ class UsageError : public std::runtime_error {
 RunnerOptions parseRunnerOptions(const std::vector<std::string>& arguments);
 
 inline constexpr const char* runnerUsage =
-    "usage: headless game|prelude [--clock HH:MM:SS.cc] [--keys FILE] [--until MS] "
+    "usage: headless game|prelude [--clock HH:MM:SS.cc | --daily YYYY-MM-DD] [--keys FILE] "
+    "[--until MS] "
     "[--shot MS:FILE.png] [--dump MS:FILE] [--tones FILE] [--report FILE] [--no-prelude] "
     "[--record FILE] [--replay FILE | --resume FILE] [--video FILE.mp4|FILE.webm]";
 

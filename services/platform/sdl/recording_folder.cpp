@@ -98,7 +98,8 @@ std::vector<std::filesystem::path> recordingsOldestFirst(const std::filesystem::
 }
 
 std::optional<NewRecording> createRecording(const std::string& folder, std::time_t started,
-                                            const std::string& runLine, std::size_t keep) {
+                                            const std::string& runLine, std::size_t keep,
+                                            const std::string& daily) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const std::string stem = localTime(started, stemFormat);
@@ -114,7 +115,7 @@ std::optional<NewRecording> createRecording(const std::string& folder, std::time
         if (descriptor < 0) {
             break;
         }
-        const std::string header = recording::headerLines(runLine);
+        const std::string header = recording::headerLines(runLine, daily);
         [[maybe_unused]] const ssize_t written = ::write(descriptor, header.data(), header.size());
         removeOldest(folder, keep);
         return NewRecording{descriptor, path};

@@ -22,7 +22,8 @@ struct NewRecording {
     std::string path;
 };
 std::optional<NewRecording> createRecording(const std::string& folder, std::time_t started,
-                                            const std::string& runLine, std::size_t keep);
+                                            const std::string& runLine, std::size_t keep,
+                                            const std::string& daily = {});
 
 // The game's recordings in `folder`, oldest first. Only names of the game's own form count; they
 // order as the runs started, the number after the second counting as a number (the first run

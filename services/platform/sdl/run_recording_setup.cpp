@@ -11,6 +11,7 @@
 #include <system_error>
 #include <variant>
 
+#include "platform/daily_game.h"
 #include "platform/sdl/recording_folder.h"
 
 namespace pinwheel::sdl {
@@ -22,6 +23,7 @@ constexpr const char* recordingFileVariable = "PINWHEEL_RECORDING_FILE";
 constexpr const char* replayVariable = "PINWHEEL_REPLAY";
 constexpr const char* resumeVariable = "PINWHEEL_RESUME";
 constexpr const char* resumableVariable = "PINWHEEL_RESUMABLE";
+constexpr const char* dailyVariable = "PINWHEEL_DAILY";
 constexpr std::size_t keptRecordings = 100;
 constexpr int refusedStatus = 2;
 
@@ -90,6 +92,12 @@ void RunRecordingSetup::fromEnvironment() {
     const std::string folder = takeVariable(recordingsVariable);
     const std::string appendTo = takeVariable(recordingFileVariable);
     const std::string resumeFrom = takeVariable(resumeVariable);
+    // Taken out, so the logo program keeps the clock as it is.
+    const std::string day = takeVariable(dailyVariable);
+    if (!day.empty() && !daily::parseDay(day)) {
+        std::fprintf(stderr, "pinwheel: %s=%s is no day (YYYY-MM-DD)\n", dailyVariable, day.c_str());
+        std::exit(refusedStatus);
+    }
     // Kept for the logo program, which replays its own part of the run.
     const std::string replay = variable(replayVariable);
     if (!replay.empty()) {
@@ -103,6 +111,11 @@ void RunRecordingSetup::fromEnvironment() {
     if (!resumeFrom.empty()) {
         resume(resumeFrom, runLine);
     }
+    // A resumed game's clock and day are its recording's.
+    const std::string dailyLine = player ? player->recording().daily : day;
+    if (!player) {
+        dailyStart = day;
+    }
     if (!appendTo.empty()) {
         const int descriptor = ::open(appendTo.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         if (descriptor >= 0) {
@@ -110,7 +123,7 @@ void RunRecordingSetup::fromEnvironment() {
         }
     } else if (!folder.empty()) {
         if (const std::optional<NewRecording> made =
-                createRecording(folder, now, runLine, keptRecordings)) {
+                createRecording(folder, now, runLine, keptRecordings, dailyLine)) {
             writer.emplace(made->descriptor);
             ::setenv(recordingFileVariable, made->path.c_str(), 1);
         }

@@ -12,6 +12,8 @@
 //                                 stopped, recorded anew in PINWHEEL_RECORDINGS
 //   PINWHEEL_RESUMABLE=FILE       the game only tells whether it can go on with FILE, and ends
 //                                 before anything else: status 0 when it can
+//   PINWHEEL_DAILY=YYYY-MM-DD     the game is that day's daily game: its clock starts at the
+//                                 day's (platform/daily_game.h) and the recording says so
 //
 // The game hands the file it records into to the logo program (PINWHEEL_RECORDING_FILE), which
 // writes its part into it. A recording that cannot be replayed is refused with one line on
@@ -33,6 +35,8 @@ struct RunRecordingSetup {
     std::optional<recording::RecordingWriter> writer;
     std::optional<recording::RecordingPlayer> player;
     recording::RunRecording run;
+    // The day of a daily game this run plays live from its start, "YYYY-MM-DD"; empty if none.
+    std::string dailyStart;
 
     // Where the environment asks only whether a recording can be gone on with, answers by the
     // exit status and ends the program.

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/daily_game.h"
 #include "platform/key_queue.h"
 #include "platform/pause_state.h"
 #include "platform/platform.h"
@@ -160,6 +161,13 @@ struct Platform::State {
     bool closeRequested = false;
 
     void readSettings();
+    // A daily game's clock reads the day's start now, as the machine is made.
+    void startDaily(const daily::Day& day) {
+        startTimeOfDay = daily::startTimeOfDay(day) - clock.elapsed();
+        if (startTimeOfDay < 0) {
+            startTimeOfDay += nanosecondsPerDay;
+        }
+    }
     bool readsTerminal() const { return !window.isOpen() && terminal.usable(); }
     bool inputWaiting();
     void drainKeysInto(KeyBuffer& keys);
@@ -588,6 +596,9 @@ Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<Sta
     state.speaker.setMuted(state.options.muted.value_or(false));
     state.gamepads.start();
     state.speaker.open();
+    if (!state.recording.dailyStart.empty()) {
+        state.startDaily(*daily::parseDay(state.recording.dailyStart));
+    }
 }
 
 Platform::~Platform() {
