@@ -12,10 +12,9 @@
 #include <thread>
 
 #include "http_api.h"
-#include "postgres_store.h"
+#include "open_store.h"
 #include "replay_sandbox.h"
 #include "server_options.h"
-#include "sqlite_store.h"
 #include "store_error.h"
 #include "verifiers.h"
 
@@ -30,11 +29,6 @@ std::string executableFolder() {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string(".") : self.parent_path().string();
-}
-
-std::unique_ptr<Store> openStore(const StoreAddress& address) {
-    return address.kind == StoreAddress::Kind::Sqlite ? openSqliteStore(address.where)
-                                                      : openPostgresStore(address.where);
 }
 
 std::string storeName(const StoreAddress& address) {

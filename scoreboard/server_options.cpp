@@ -22,7 +22,9 @@ std::optional<int> wholeNumber(std::string_view text, int lowest, int highest) {
     return value;
 }
 
-StoreAddress storeAddress(const std::string& text) {
+}  // namespace
+
+StoreAddress parseStoreAddress(const std::string& text) {
     if (text.starts_with(sqlitePrefix) && text.size() > sqlitePrefix.size()) {
         return {StoreAddress::Kind::Sqlite, text.substr(sqlitePrefix.size())};
     }
@@ -34,6 +36,8 @@ StoreAddress storeAddress(const std::string& text) {
     }
     throw OptionError("--db " + text + " names no store (sqlite:PATH or postgresql:CONNINFO)");
 }
+
+namespace {
 
 // ADDRESS:PORT, an IPv6 address in brackets.
 void listenAddress(const std::string& text, ServerOptions& options) {
@@ -112,7 +116,7 @@ ServerOptions parseServerOptions(const std::vector<std::string>& arguments,
         }
         const std::string& value = arguments[++index];
         if (option == "--db") {
-            options.store = storeAddress(value);
+            options.store = parseStoreAddress(value);
             storeGiven = true;
         } else if (option == "--listen") {
             listenAddress(value, options);

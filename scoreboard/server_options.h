@@ -54,6 +54,9 @@ ServerOptions parseServerOptions(const std::vector<std::string>& arguments,
                                  const std::string& executableFolder,
                                  const std::string& defaultData);
 
+// "sqlite:PATH", "postgresql:CONNINFO" or a "postgresql://" URI.
+StoreAddress parseStoreAddress(const std::string& text);
+
 extern const char* const serverUsage;
 
 }  // namespace pinwheel::scoreboard

@@ -74,10 +74,17 @@ std::string desktopDailyGame(const std::string& day, const std::string& realTime
     posix_spawn_file_actions_addopen(&actions, 1, (name + ".out").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    // In a process group of its own, so that faketime, the game under it and its logo program
+    // all go with one kill.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t child = 0;
     const int spawned =
-        posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environment.data());
+        posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
         ADD_FAILURE() << "cannot start " << gamePath << " under faketime";
         return {};
@@ -92,7 +99,7 @@ std::string desktopDailyGame(const std::string& day, const std::string& realTime
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ::kill(child, SIGKILL);
+    ::kill(-child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_NE(readFileBytes(recording).find("\nbegin prelude "), std::string::npos)
