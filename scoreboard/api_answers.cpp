@@ -43,7 +43,8 @@ nlohmann::json submissionAnswer(const SubmissionState& state) {
     }
     nlohmann::json answer = entryAnswer(*state.entry);
     answer["status"] = "accepted";
-    answer["dailyRank"] = state.dailyRank ? nlohmann::json(*state.dailyRank) : nlohmann::json(nullptr);
+    answer["dailyRank"] =
+        state.dailyRank ? nlohmann::json(*state.dailyRank) : nlohmann::json(nullptr);
     return answer;
 }
 

@@ -19,7 +19,8 @@ constexpr std::string_view unstorable = "\"\x1a";
 // The control keys that the name entry types as characters (Ctrl+A, D, O, P, Q, S, V..Z); it
 // acts on the others (Ctrl+C stops the program, Ctrl+H deletes, Enter ends the line ...).
 bool typedByTheEntry(std::uint8_t code) {
-    constexpr std::array<std::uint8_t, 11> typedControls = {1, 4, 15, 16, 17, 19, 22, 23, 24, 25, 26};
+    constexpr std::array<std::uint8_t, 11> typedControls = {1,  4,  15, 16, 17, 19,
+                                                            22, 23, 24, 25, 26};
     if (code >= 32) {
         return true;
     }
@@ -50,14 +51,16 @@ std::variant<std::string, NameRefused> textItem(std::string_view line) {
             return std::string(line.substr(at + 1));  // never closed: the rest of the line
         }
         if (line.find_first_not_of(blank, close + 1) != std::string_view::npos) {
-            return NameRefused{"after the name's closing double quote comes more than blanks "
-                               "(the game would say \"Redo from start\")"};
+            return NameRefused{
+                "after the name's closing double quote comes more than blanks "
+                "(the game would say \"Redo from start\")"};
         }
         return std::string(line.substr(at + 1, close - at - 1));
     }
     if (line.find(comma, at) != std::string_view::npos) {
-        return NameRefused{"a comma outside double quotes makes two names (the game would say "
-                           "\"Redo from start\")"};
+        return NameRefused{
+            "a comma outside double quotes makes two names (the game would say "
+            "\"Redo from start\")"};
     }
     const std::string_view text = line.substr(at);
     return std::string(text.substr(0, text.find_last_not_of(blank) + 1));

@@ -1,6 +1,7 @@
 #include "http_api.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <ctime>
@@ -44,6 +45,14 @@ std::int64_t idIn(const httplib::Request& request) {
     return std::stoll(request.matches[1].str());
 }
 
+// The library listens with a backlog of 5 connections: a burst of clients connecting at once
+// would find their connections dropped and tried again seconds later. Listening again on the
+// bound socket gives it a queue the size of the system's.
+class Server : public httplib::Server {
+  public:
+    void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+};
+
 }  // namespace
 
 struct HttpApi::Routes {
@@ -51,7 +60,7 @@ struct HttpApi::Routes {
     FinishBoard& board;
     ApiSettings settings;
     RateLimit rateLimit;
-    httplib::Server server;
+    Server server;
 
     Routes(Store& store, FinishBoard& board, ApiSettings settings)
         : store(store),
@@ -69,8 +78,10 @@ struct HttpApi::Routes {
                    [this](const httplib::Request& request, httplib::Response& response) {
                        getSubmission(request, response);
                    });
-        server.Get("/api/scores", [this](const httplib::Request& request,
-                                         httplib::Response& response) { getScores(request, response); });
+        server.Get("/api/scores",
+                   [this](const httplib::Request& request, httplib::Response& response) {
+                       getScores(request, response);
+                   });
         server.Get(std::string("/api/recordings/") + idPattern,
                    [this](const httplib::Request& request, httplib::Response& response) {
                        getRecording(request, response);
@@ -181,8 +192,7 @@ struct HttpApi::Routes {
                                 text.find_first_not_of("0123456789") == std::string::npos;
             limit = digits ? std::stoi(text) : 0;
             if (limit < 1 || limit > longestList) {
-                refuse(response, 400,
-                       "limit is a number from 1 to " + std::to_string(longestList));
+                refuse(response, 400, "limit is a number from 1 to " + std::to_string(longestList));
                 return;
             }
         }
@@ -227,6 +237,7 @@ std::optional<int> HttpApi::bind(const std::string& host, int port) {
         std::fprintf(stderr, "scoreboard: cannot listen on %s port %d\n", host.c_str(), port);
         return std::nullopt;
     }
+    routes_->server.widenBacklog();
     return bound;
 }
 

@@ -24,8 +24,8 @@ namespace pinwheel::scoreboard {
 inline constexpr std::size_t largestRecording = 1 << 20;  // 1 MiB
 
 struct ApiSettings {
-    int submissionsPerMinute = 60;           // from one address; 0: no limit
-    std::optional<std::string> pageFolder;   // served at /
+    int submissionsPerMinute = 60;                 // from one address; 0: no limit
+    std::optional<std::string> pageFolder;         // served at /
     std::chrono::milliseconds verdictWait{2'000};  // before a submission is answered pending
 };
 

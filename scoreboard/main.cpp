@@ -50,8 +50,8 @@ int run(const ServerOptions& options) {
     const sigset_t signals = endingSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // every thread made from here on too
     std::unique_ptr<Store> store = openStore(options.store);
-    const ReplaySandbox sandbox({options.runner, options.dataFolder,
-                                 std::filesystem::temp_directory_path().string(), {}});
+    const ReplaySandbox sandbox(
+        {options.runner, options.dataFolder, std::filesystem::temp_directory_path().string(), {}});
     FinishBoard board;
     const int workers = options.workers > 0
                             ? options.workers
@@ -70,11 +70,11 @@ int run(const ServerOptions& options) {
     const bool ipv6 = options.host.find(':') != std::string::npos;
     if (api) {
         std::cout << "scoreboard: serving http://" << (ipv6 ? "[" : "") << options.host
-                  << (ipv6 ? "]" : "") << ":" << *port << "/ (" << storeName(options.store)
-                  << ", " << workers << " verifiers)" << std::endl;
-    } else {
-        std::cout << "scoreboard: verifying for " << storeName(options.store) << " ("
+                  << (ipv6 ? "]" : "") << ":" << *port << "/ (" << storeName(options.store) << ", "
                   << workers << " verifiers)" << std::endl;
+    } else {
+        std::cout << "scoreboard: verifying for " << storeName(options.store) << " (" << workers
+                  << " verifiers)" << std::endl;
     }
     std::thread signalWatcher([&] {
         int received = 0;
@@ -98,8 +98,9 @@ int main(int argc, char** argv) {
     using namespace pinwheel::scoreboard;
     try {
         const ServerOptions options = parseServerOptions(
-            {argv + 1, argv + argc}, [](const char* name) -> const char* { return std::getenv(name); },
-            executableFolder(), PINWHEEL_DATA_DIR);
+            {argv + 1, argv + argc},
+            [](const char* name) -> const char* { return std::getenv(name); }, executableFolder(),
+            PINWHEEL_DATA_DIR);
         if (options.help) {
             std::cout << serverUsage << '\n';
             return 0;

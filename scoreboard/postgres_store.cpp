@@ -106,7 +106,6 @@ class PostgresStore final : public Store {
         });
     }
 
-
   public:
     explicit PostgresStore(const std::string& conninfo)
         : pool_(poolSize, [&] { return std::make_unique<Connection>(conninfo); }) {
@@ -117,12 +116,10 @@ class PostgresStore final : public Store {
                 if (!work.exec_params(sql(queries::migrationApplied), migration.version).empty()) {
                     return;
                 }
-                for (const std::string& statement :
-                     statementsFor(migration, Dialect::Postgresql)) {
+                for (const std::string& statement : statementsFor(migration, Dialect::Postgresql)) {
                     work.exec(statement);
                 }
-                work.exec_params(sql(queries::noteMigration), migration.version,
-                                 nowMilliseconds());
+                work.exec_params(sql(queries::noteMigration), migration.version, nowMilliseconds());
             });
         }
     }
@@ -130,8 +127,8 @@ class PostgresStore final : public Store {
     std::variant<Submitted, AlreadySent> submit(const NewSubmission& submission) override {
         return run([&](pqxx::work& work) -> std::variant<Submitted, AlreadySent> {
             const pqxx::result inserted = work.exec_params(
-                sql(queries::insertSubmission), submission.digest,
-                textOrNull(submission.givenName), submission.address, submission.receivedAt);
+                sql(queries::insertSubmission), submission.digest, textOrNull(submission.givenName),
+                submission.address, submission.receivedAt);
             if (inserted.empty()) {
                 const pqxx::result earlier =
                     work.exec_params(sql(queries::submissionOfDigest), submission.digest);
@@ -166,7 +163,9 @@ class PostgresStore final : public Store {
     }
 
     void renewClaim(std::int64_t id, const std::string& verifier, Milliseconds now) override {
-        run([&](pqxx::work& work) { work.exec_params(sql(queries::renewClaim), now, id, verifier); });
+        run([&](pqxx::work& work) {
+            work.exec_params(sql(queries::renewClaim), now, id, verifier);
+        });
     }
 
     bool finish(std::int64_t id, const std::string& verifier, const Verdict& verdict,
@@ -203,8 +202,9 @@ class PostgresStore final : public Store {
             state.error = rows[0][1].as<std::string>();
             if (state.status == Status::Accepted) {
                 Entry entry = entryFrom(rows[0], 2);
-                entry.rank = 1 + work.exec_params(sql(queries::allTimeRank), entry.score, entry.id)[0][0]
-                                     .as<std::int64_t>();
+                entry.rank =
+                    1 + work.exec_params(sql(queries::allTimeRank), entry.score, entry.id)[0][0]
+                            .as<std::int64_t>();
                 if (entry.daily) {
                     state.dailyRank = 1 + work.exec_params(sql(queries::dailyRank), entry.score,
                                                            entry.id, *entry.daily)[0][0]

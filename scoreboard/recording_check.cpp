@@ -30,12 +30,11 @@ std::string gameDigest(std::string_view body) {
     std::string_view before = body;
     std::string_view after;
     const std::size_t firstEnd = body.find('\n');
-    if (firstEnd != std::string_view::npos &&
-        body.substr(firstEnd + 1).starts_with(runKeyword)) {
+    if (firstEnd != std::string_view::npos && body.substr(firstEnd + 1).starts_with(runKeyword)) {
         const std::size_t secondEnd = body.find('\n', firstEnd + 1);
         before = body.substr(0, firstEnd + 1);
-        after = secondEnd == std::string_view::npos ? std::string_view()
-                                                      : body.substr(secondEnd + 1);
+        after =
+            secondEnd == std::string_view::npos ? std::string_view() : body.substr(secondEnd + 1);
     }
     const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
                                                                           &EVP_MD_CTX_free);

@@ -224,6 +224,9 @@ std::pair<int, bool> waitForChild(pid_t child, int wallSeconds,
 
 ReplaySandbox::ReplaySandbox(SandboxSetup setup)
     : setup_(std::move(setup)), filter_(std::make_unique<Filter>()) {
+    // The runner starts in the replay's folder: paths are made whole from where the server is.
+    setup_.runner = std::filesystem::absolute(setup_.runner).string();
+    setup_.dataFolder = std::filesystem::absolute(setup_.dataFolder).string();
     if (::access(setup_.runner.c_str(), X_OK) != 0) {
         throw std::runtime_error("the headless runner " + setup_.runner + " cannot be run");
     }
@@ -266,8 +269,8 @@ ReplayRun ReplaySandbox::replay(const std::string& recording,
         !writeFile(folder.path() / recordingName, recording)) {
         return run;
     }
-    const int errors = ::open((folder.path() / errorsName).c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int errors =
+        ::open((folder.path() / errorsName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (errors < 0) {
         return run;
     }
@@ -280,9 +283,11 @@ ReplayRun ReplaySandbox::replay(const std::string& recording,
         return run;
     }
     rusage usage{};
-    const auto [status, killed] = waitForChild(child, setup_.limits.wallSeconds, stillAtWork, usage);
-    run.processorSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    const auto [status, killed] =
+        waitForChild(child, setup_.limits.wallSeconds, stillAtWork, usage);
+    run.processorSeconds =
+        static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.runTime = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::steady_clock::now() - started)
                       .count();

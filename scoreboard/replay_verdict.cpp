@@ -1,7 +1,6 @@
 #include "replay_verdict.h"
 
 #include <nlohmann/json.hpp>
-
 #include <regex>
 
 #include "entry_names.h"
@@ -76,8 +75,7 @@ std::vector<TableRecord> tableRecords(const std::string& table) {
 }
 
 // The day's table takes a daily game sent on its day.
-std::optional<std::string> dailyTableDay(const Json& report, Milliseconds receivedAt,
-                                         Json& notes) {
+std::optional<std::string> dailyTableDay(const Json& report, Milliseconds receivedAt, Json& notes) {
     const Json& daily = report.at("daily");
     if (daily.is_null()) {
         return std::nullopt;
@@ -138,13 +136,15 @@ Verdict judgeReplay(const ReplayRun& run, const std::optional<std::string>& give
             verdict = refused("the replay could not be started");
             break;
         case ReplayRun::End::OverItsLimits:
-            verdict = refused("the replay went over the verifier's limits (time, processor or memory)");
+            verdict =
+                refused("the replay went over the verifier's limits (time, processor or memory)");
             break;
         case ReplayRun::End::Exited:
             if (run.exitStatus == refusedStatus) {
                 verdict = refused("the recording cannot be replayed: " + runnerSays(run.errors));
             } else if (run.exitStatus == disagreedStatus) {
-                verdict = refused("the replay disagrees with the recording: " + runnerSays(run.errors));
+                verdict =
+                    refused("the replay disagrees with the recording: " + runnerSays(run.errors));
             } else if (run.exitStatus == fatalErrorStatus || run.exitStatus == 0) {
                 try {
                     const Json report = Json::parse(run.report);

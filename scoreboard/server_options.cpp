@@ -47,8 +47,9 @@ void listenAddress(const std::string& text, ServerOptions& options) {
         host = host.substr(1, host.size() - 2);
     }
     const std::optional<int> port =
-        colon == std::string::npos ? std::nullopt
-                                   : wholeNumber(std::string_view(text).substr(colon + 1), 0, largestPort);
+        colon == std::string::npos
+            ? std::nullopt
+            : wholeNumber(std::string_view(text).substr(colon + 1), 0, largestPort);
     if (host.empty() || !port) {
         throw OptionError("--listen " + text + " is not ADDRESS:PORT");
     }

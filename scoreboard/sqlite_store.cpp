@@ -74,8 +74,9 @@ class Statement {
     std::string text(int column) const {
         const auto* bytes = sqlite3_column_blob(statement_, column);
         const int size = sqlite3_column_bytes(statement_, column);
-        return bytes == nullptr ? std::string() : std::string(static_cast<const char*>(bytes),
-                                                             static_cast<std::size_t>(size));
+        return bytes == nullptr
+                   ? std::string()
+                   : std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
     }
     std::optional<std::string> optionalText(int column) const {
         return isNull(column) ? std::nullopt : std::optional(text(column));
@@ -210,7 +211,10 @@ class SqliteStore final : public Store {
                     return AlreadySent{earlier.integer(0)};
                 }
                 const std::int64_t id = insert.integer(0);
-                database.prepare(queries::insertRecording).bind(id).bindBytes(submission.recording).step();
+                database.prepare(queries::insertRecording)
+                    .bind(id)
+                    .bindBytes(submission.recording)
+                    .step();
                 return Submitted{id};
             });
         });
@@ -299,7 +303,8 @@ class SqliteStore final : public Store {
 
     std::vector<Entry> scores(const std::optional<std::string>& daily, int limit) override {
         return pool_.with([&](Database& database) {
-            Statement rows = database.prepare(daily ? queries::dailyScores : queries::allTimeScores);
+            Statement rows =
+                database.prepare(daily ? queries::dailyScores : queries::allTimeScores);
             if (daily) {
                 rows.bind(*daily);
             }

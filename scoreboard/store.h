@@ -19,8 +19,8 @@ namespace pinwheel::scoreboard {
 using Milliseconds = std::int64_t;
 
 struct NewSubmission {
-    std::string recording;  // the body as sent
-    std::string digest;     // what tells one game from another (recording_check.h)
+    std::string recording;                 // the body as sent
+    std::string digest;                    // what tells one game from another (recording_check.h)
     std::optional<std::string> givenName;  // held to the game's rules already (entry_names.h)
     std::string address;                   // the sender's
     Milliseconds receivedAt = 0;

@@ -56,12 +56,12 @@ inline constexpr std::string_view finishSubmission =
 #define PINWHEEL_ENTRY_COLUMNS "id, name, score, level, picture, daily, received_at"
 inline constexpr std::string_view submissionState =
     "SELECT status, COALESCE(error, ''), " PINWHEEL_ENTRY_COLUMNS " FROM submissions WHERE id = $1";
-inline constexpr std::string_view allTimeScores =
-    "SELECT " PINWHEEL_ENTRY_COLUMNS " FROM submissions WHERE status = 'accepted' "
-    "ORDER BY score DESC, id LIMIT $1";
-inline constexpr std::string_view dailyScores =
-    "SELECT " PINWHEEL_ENTRY_COLUMNS " FROM submissions WHERE status = 'accepted' "
-    "AND daily = $1 ORDER BY score DESC, id LIMIT $2";
+inline constexpr std::string_view allTimeScores = "SELECT " PINWHEEL_ENTRY_COLUMNS
+                                                  " FROM submissions WHERE status = 'accepted' "
+                                                  "ORDER BY score DESC, id LIMIT $1";
+inline constexpr std::string_view dailyScores = "SELECT " PINWHEEL_ENTRY_COLUMNS
+                                                " FROM submissions WHERE status = 'accepted' "
+                                                "AND daily = $1 ORDER BY score DESC, id LIMIT $2";
 #undef PINWHEEL_ENTRY_COLUMNS
 // The entries ahead of one: a higher score, or the same score sent earlier.
 inline constexpr std::string_view allTimeRank =

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -77,11 +79,20 @@ int runIn(const std::filesystem::path& folder, std::vector<std::string> words) {
     const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
-        return -1;
+        throw std::runtime_error(std::string("the runner cannot be started: ") +
+                                 std::strerror(spawned));
     }
     int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            throw std::runtime_error(std::string("the runner was lost: ") + std::strerror(errno));
+        }
+    }
+    if (WIFSIGNALED(status)) {
+        throw std::runtime_error("the runner was stopped by signal " +
+                                 std::to_string(WTERMSIG(status)));
+    }
+    return WEXITSTATUS(status);
 }
 
 }  // namespace
@@ -107,7 +118,7 @@ std::string keyScriptOf(const RecordingPlan& plan) {
     constexpr std::array<const char*, 8> moves = {"Up",   "Down",  "Down",  "Left",
                                                   "Left", "Right", "Space", "Space"};
     for (int turn = 0; turn < turns; ++turn) {
-        const int start = firstTurnMs + turn * turnEveryMs;
+        const int start = firstTurnMs + plan.idleMs + turn * turnEveryMs;
         const int keys = turn < turnsWithMoves ? static_cast<int>(random() % 40) : 0;
         for (int key = 0; key < keys; ++key) {
             script << start + key * keyGapMs << ' ' << moves[random() % moves.size()] << '\n';
@@ -130,6 +141,11 @@ std::string keyScriptOf(const RecordingPlan& plan) {
     return script.str();
 }
 
+// The runner is started in a scratch folder: relative paths are taken from here first.
+RecordingMaker::RecordingMaker(const std::string& runner, const std::string& dataFolder)
+    : runner_(std::filesystem::absolute(runner).string()),
+      dataFolder_(std::filesystem::absolute(dataFolder).string()) {}
+
 MadeRecording RecordingMaker::make(const RecordingPlan& plan) const {
     const ScratchFolder folder;
     for (const auto& entry : std::filesystem::directory_iterator(dataFolder_)) {
@@ -139,8 +155,8 @@ MadeRecording RecordingMaker::make(const RecordingPlan& plan) const {
         writeAll(folder.path() / "hscore.sco", std::string(lowTable));
     }
     writeAll(folder.path() / "keys.txt", keyScriptOf(plan));
-    std::vector<std::string> words = {runner_, "game", "--keys", "keys.txt", "--record",
-                                      "made.rec", "--report", "made.json"};
+    std::vector<std::string> words = {runner_,    "game",     "--keys",   "keys.txt",
+                                      "--record", "made.rec", "--report", "made.json"};
     if (plan.daily.empty()) {
         words.insert(words.end(), {"--clock", clockOf(plan)});
     } else {

@@ -13,11 +13,12 @@
 namespace pinwheel::testing {
 
 struct RecordingPlan {
-    std::uint64_t seed = 1;         // the turns' random keys and the start clock
-    std::string typedName;          // typed into the table where the result enters it
-    bool lowTable = true;           // a table every result enters (else the shipped one)
-    bool pressEscape = false;       // ended by Esc in its first turn: never reaches the table
-    std::string daily;              // the daily game of that day ("YYYY-MM-DD") instead
+    std::uint64_t seed = 1;    // the turns' random keys and the start clock
+    std::string typedName;     // typed into the table where the result enters it
+    bool lowTable = true;      // a table every result enters (else the shipped one)
+    bool pressEscape = false;  // ended by Esc in its first turn: never reaches the table
+    std::string daily;         // the daily game of that day ("YYYY-MM-DD") instead
+    int idleMs = 0;            // no key after the title for so long: its turns run out
 };
 
 struct MadeRecording {
@@ -31,8 +32,7 @@ struct MadeRecording {
 
 class RecordingMaker {
   public:
-    RecordingMaker(std::string runner, std::string dataFolder)
-        : runner_(std::move(runner)), dataFolder_(std::move(dataFolder)) {}
+    RecordingMaker(const std::string& runner, const std::string& dataFolder);
 
     // Throws std::runtime_error when the runner fails.
     MadeRecording make(const RecordingPlan& plan) const;

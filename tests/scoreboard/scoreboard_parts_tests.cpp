@@ -31,11 +31,32 @@ std::optional<std::string> gameStores(std::string_view line) {
 
 TEST(EntryNames, AreWhatTheGamesEntryStoresForTheSameLine) {
     const std::vector<std::string> lines = {
-        "ANNA",        "  ANNA  ",     "\"ANNA\"",      "\"  AN,NA \"", "AN,NA",
-        "\"ANNA\" x",  "\"ANNA\"   ",  "\"ANNA",        "",             "   ",
-        "A\"B",        "\"A\"B\"",     "A\x1a" "B",     "x,",           ",",
-        "\"a\",\"b\"", "<script>",     "'; DROP--",     "a\x01" "b",    "  \"q\"",
-        "a  b  ",      "\"\"",         "\" unclosed , comma", "O'Neil",
+        "ANNA",
+        "  ANNA  ",
+        "\"ANNA\"",
+        "\"  AN,NA \"",
+        "AN,NA",
+        "\"ANNA\" x",
+        "\"ANNA\"   ",
+        "\"ANNA",
+        "",
+        "   ",
+        "A\"B",
+        "\"A\"B\"",
+        "A\x1a"
+        "B",
+        "x,",
+        ",",
+        "\"a\",\"b\"",
+        "<script>",
+        "'; DROP--",
+        "a\x01"
+        "b",
+        "  \"q\"",
+        "a  b  ",
+        "\"\"",
+        "\" unclosed , comma",
+        "O'Neil",
     };
     for (const std::string& line : lines) {
         const std::optional<std::string> stored = gameStores(line);
@@ -80,19 +101,18 @@ TEST(RecordingCheck, TellsGamesApartButNotTheirRunLines) {
 
 std::string report(bool cutOff, bool gameOver, int newRank, std::int64_t score = 1200,
                    const char* daily = nullptr, const char* fatal = nullptr) {
-    nlohmann::json json = {
-        {"exitStatus", fatal ? 1 : 0},
-        {"virtualMilliseconds", 90'000},
-        {"cutOff", cutOff},
-        {"daily", daily ? nlohmann::json(daily) : nlohmann::json(nullptr)},
-        {"fatal", fatal ? nlohmann::json(fatal) : nlohmann::json(nullptr)},
-        {"programs",
-         {{{"program", "prelude"}, {"exitStatus", 0}},
-          {{"program", "game"},
-           {"score", score},
-           {"level", 3},
-           {"gameOver", gameOver},
-           {"newRank", newRank}}}}};
+    nlohmann::json json = {{"exitStatus", fatal ? 1 : 0},
+                           {"virtualMilliseconds", 90'000},
+                           {"cutOff", cutOff},
+                           {"daily", daily ? nlohmann::json(daily) : nlohmann::json(nullptr)},
+                           {"fatal", fatal ? nlohmann::json(fatal) : nlohmann::json(nullptr)},
+                           {"programs",
+                            {{{"program", "prelude"}, {"exitStatus", 0}},
+                             {{"program", "game"},
+                              {"score", score},
+                              {"level", 3},
+                              {"gameOver", gameOver},
+                              {"newRank", newRank}}}}};
     return json.dump();
 }
 
@@ -139,7 +159,8 @@ TEST(ReplayVerdicts, AcceptOnlyAGameThatEndedThroughItsTable) {
         {"ended by Esc", exited(0, report(false, false, 0)), "never reached the high-score table"},
         {"closed before its name", exited(0, report(false, true, 2)),
          "ended before its name was typed"},
-        {"a table without the result", exited(0, report(false, true, 2, 999), std::string(tableWithAnna)),
+        {"a table without the result",
+         exited(0, report(false, true, 2, 999), std::string(tableWithAnna)),
          "does not hold its result"},
         {"no report", exited(0, "{"), "report cannot be read"},
         {"another status", exited(9, report(false, true, 0)), "ended with status 9"},
@@ -149,13 +170,15 @@ TEST(ReplayVerdicts, AcceptOnlyAGameThatEndedThroughItsTable) {
     for (const Case& c : cases) {
         const Verdict verdict = judgeReplay(c.run, std::string("Given"), sentAt);
         EXPECT_EQ(verdict.accepted, c.error.empty()) << c.what << ": " << verdict.error;
-        EXPECT_NE(verdict.error.find(c.error), std::string::npos) << c.what << ": " << verdict.error;
+        EXPECT_NE(verdict.error.find(c.error), std::string::npos)
+            << c.what << ": " << verdict.error;
     }
 }
 
 TEST(ReplayVerdicts, TakeTheEntryFromWhatTheReplayWrote) {
     const Verdict entered =
-        judgeReplay(exited(0, report(false, true, 2), std::string(tableWithAnna)), std::string("Given"), sentAt);
+        judgeReplay(exited(0, report(false, true, 2), std::string(tableWithAnna)),
+                    std::string("Given"), sentAt);
     ASSERT_TRUE(entered.accepted);
     EXPECT_EQ(entered.name, "Ann\u00eb") << "the typed name, not the one given";
     EXPECT_EQ(entered.score, 1200);
@@ -164,7 +187,8 @@ TEST(ReplayVerdicts, TakeTheEntryFromWhatTheReplayWrote) {
     EXPECT_EQ(entered.verificationTime, 42);
     EXPECT_EQ(nlohmann::json::parse(entered.notes)["virtualMilliseconds"], 90'000);
 
-    const Verdict given = judgeReplay(exited(0, report(false, true, 0)), std::string("Given"), sentAt);
+    const Verdict given =
+        judgeReplay(exited(0, report(false, true, 0)), std::string("Given"), sentAt);
     EXPECT_EQ(given.name, "Given");
     EXPECT_EQ(given.picture, std::nullopt);
     EXPECT_EQ(judgeReplay(exited(0, report(false, true, 0)), std::nullopt, sentAt).name, "");
@@ -175,9 +199,9 @@ TEST(ReplayVerdicts, PutADailyGameInItsDaysTableOnlyWhenSentOnItsDay) {
         const char* day;
         bool inItsTable;
     };
-    for (const Case& c : {Case{"2027-01-01", true}, Case{"2026-12-31", true},
-                          Case{"2027-01-02", true}, Case{"2026-12-30", false},
-                          Case{"2027-01-03", false}}) {
+    for (const Case& c :
+         {Case{"2027-01-01", true}, Case{"2026-12-31", true}, Case{"2027-01-02", true},
+          Case{"2026-12-30", false}, Case{"2027-01-03", false}}) {
         const Verdict verdict =
             judgeReplay(exited(0, report(false, true, 0, 1200, c.day)), std::nullopt, sentAt);
         ASSERT_TRUE(verdict.accepted) << c.day;
@@ -201,16 +225,17 @@ ServerOptions parsed(std::vector<std::string> arguments) {
 TEST(ServerCommandLine, DefaultsAndEveryOption) {
     const ServerOptions defaults = parsed({});
     EXPECT_EQ(defaults.store.kind, StoreAddress::Kind::Sqlite);
-    EXPECT_EQ(defaults.store.where, "/home/player/.local/share/pinwheel-scoreboard/scoreboard.sqlite");
+    EXPECT_EQ(defaults.store.where,
+              "/home/player/.local/share/pinwheel-scoreboard/scoreboard.sqlite");
     EXPECT_EQ(defaults.host, "127.0.0.1");
     EXPECT_EQ(defaults.port, 8040);
     EXPECT_EQ(defaults.ratePerMinute, 60);
     EXPECT_EQ(defaults.runner, "/opt/pw/headless");
     EXPECT_FALSE(defaults.verifyOnly);
-    const ServerOptions all = parsed({"--db", "postgresql:host=/run/pg dbname=board", "--listen",
-                                      "[::1]:9000", "--page", "/srv/page", "--rate", "0",
-                                      "--verify-only", "--workers", "6", "--runner", "/x/headless",
-                                      "--data", "/x/data"});
+    const ServerOptions all =
+        parsed({"--db", "postgresql:host=/run/pg dbname=board", "--listen", "[::1]:9000", "--page",
+                "/srv/page", "--rate", "0", "--verify-only", "--workers", "6", "--runner",
+                "/x/headless", "--data", "/x/data"});
     EXPECT_EQ(all.store.kind, StoreAddress::Kind::Postgresql);
     EXPECT_EQ(all.store.where, "host=/run/pg dbname=board");
     EXPECT_EQ(all.host, "::1");
@@ -231,10 +256,17 @@ TEST(ServerCommandLine, DefaultsAndEveryOption) {
 }
 
 TEST(ServerCommandLine, RefusesWhatItCannotUse) {
-    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {"--db", "mysql:x"}, {"--db", "sqlite:"}, {"--listen", "8040"},
-             {"--listen", "127.0.0.1:99999"}, {"--listen", ":80"}, {"--rate", "-1"},
-             {"--rate", "many"}, {"--workers", "0"}, {"--page"}, {"--fast"}}) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"--db", "mysql:x"},
+                                               {"--db", "sqlite:"},
+                                               {"--listen", "8040"},
+                                               {"--listen", "127.0.0.1:99999"},
+                                               {"--listen", ":80"},
+                                               {"--rate", "-1"},
+                                               {"--rate", "many"},
+                                               {"--workers", "0"},
+                                               {"--page"},
+                                               {"--fast"}}) {
         EXPECT_THROW(parsed(arguments), OptionError) << arguments[0];
     }
 }

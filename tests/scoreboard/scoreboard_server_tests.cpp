@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -122,7 +122,8 @@ class ScoreboardServer : public ::testing::Test {
         const auto deadline = std::chrono::steady_clock::now() + verdictLimit;
         while (answer.status == 202 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            Answer state = get("/api/submissions/" + std::to_string(answer.body["id"].get<long long>()));
+            Answer state =
+                get("/api/submissions/" + std::to_string(answer.body["id"].get<long long>()));
             if (state.body["status"] != "pending") {
                 state.status = state.body["status"] == "accepted" ? 201 : 422;
                 return state;
@@ -153,13 +154,15 @@ TEST_F(ScoreboardServer, RealRecordingsAreVerifiedToTheScoresTheirReplaysGive) {
         EXPECT_EQ(answer.body["score"], made.score) << answer.text;
         EXPECT_EQ(answer.body["level"], made.level);
         // The name the game asked for, else the one sent with it.
-        EXPECT_EQ(answer.body["name"], made.newRank > 0 ? plan.typedName : "Given" + std::to_string(seed));
+        EXPECT_EQ(answer.body["name"],
+                  made.newRank > 0 ? plan.typedName : "Given" + std::to_string(seed));
         EXPECT_EQ(answer.body["picture"].is_null(), made.newRank == 0);
         EXPECT_TRUE(answer.body["daily"].is_null());
         sent.emplace_back(made, answer.body);
     }
-    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const auto& s) { return s.first.score > 0; }))
-        << "no game of these scores";
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const auto& s) {
+        return s.first.score > 0;
+    })) << "no game of these scores";
     const Answer table = get("/api/scores?limit=1000");
     ASSERT_EQ(table.status, 200);
     ASSERT_TRUE(table.body.is_array());
@@ -240,12 +243,14 @@ TEST_F(ScoreboardServer, BodiesThatAreNoWholeGameAreRefusedWithTheirStatusAndThe
         std::string error;
     };
     const std::vector<Case> cases = {
-        {"spoilt", spoilt(whole.bytes), recordingType, 422, "cannot be replayed: the recording: line"},
+        {"spoilt", spoilt(whole.bytes), recordingType, 422,
+         "cannot be replayed: the recording: line"},
         {"cut short", cutShort(whole.bytes), recordingType, 422, "is cut short after line"},
         {"cut off in a line", whole.bytes.substr(0, whole.bytes.size() - 3), recordingType, 422,
          "the last line is cut off"},
-        {"another version", "pinwheel recording 9\n" + whole.bytes.substr(whole.bytes.find('\n') + 1),
-         recordingType, 422, "another version"},
+        {"another version",
+         "pinwheel recording 9\n" + whole.bytes.substr(whole.bytes.find('\n') + 1), recordingType,
+         422, "another version"},
         {"oversized", oversized, recordingType, 413, "over 1 MiB"},
         {"empty", "", recordingType, 422, "the body is empty"},
         {"binary", binary, recordingType, 422, "no recording of this game"},
@@ -283,7 +288,8 @@ TEST_F(ScoreboardServer, ARequestCutOffMidwayLeavesNothingAndTheServerAnswersOn)
     const std::string request =
         "POST /api/recordings HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
         "application/octet-stream\r\nContent-Length: 5000\r\n\r\npinwheel recording 1\nrun x\n";
-    ASSERT_EQ(::write(socket, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+    ASSERT_EQ(::write(socket, request.data(), request.size()),
+              static_cast<ssize_t>(request.size()));
     ::shutdown(socket, SHUT_WR);
     char reply[512];
     while (::read(socket, reply, sizeof reply) > 0) {
@@ -301,7 +307,10 @@ TEST_F(ScoreboardServer, TypedNamesAreKeptAsTheGameStoredThemAndStayTextInTheJso
     const std::vector<Case> cases = {
         {"<script>alert(1)</script>", "<script>alert(1)</script>"},
         {"'; DROP TABLE submissions; --", "'; DROP TABLE submissions; --"},
-        {"Ann\x01" "e", "Ann\u263a" "e"},  // Ctrl+A: the game stores and shows its smiling face
+        {"Ann\x01"
+         "e",
+         "Ann\u263a"
+         "e"},  // Ctrl+A: the game stores and shows its smiling face
         {"O'Neil & <b>", "O'Neil & <b>"},
     };
     std::uint64_t seed = 300;
@@ -332,7 +341,11 @@ TEST_F(ScoreboardServer, NamesSentWithAGameThatAskedForNoneAreHeldToTheGamesRule
         {"<script>alert('x')</script>", 201, "<script>alert('x')</script>"},
         {"Robert'); DROP TABLE submissions;--", 201, "Robert'); DROP TABLE submissions;--"},
         {"  padded  ", 201, "padded"},
-        {"A\x01" "B", 201, "A\u263a" "B"},
+        {"A\x01"
+         "B",
+         201,
+         "A\u263a"
+         "B"},
         {"Zo\u00eb", 201, "Zo\u00eb"},
         {"a,b", 422, "comma"},
         {"line\nbreak", 422, "U+000A"},

@@ -148,10 +148,9 @@ TEST_F(StoreTest, VerdictsPlaceEntriesByScoreTheEarlierFirstOnATie) {
     for (std::size_t index = 0; index < scores.size(); ++index) {
         const std::optional<Claim> claim = store().claim("v", 200'000, 0);
         ASSERT_TRUE(claim);
-        ASSERT_TRUE(store().finish(claim->id, "v",
-                                   accepted(scores[index], index % 2 == 0 ? std::optional(day)
-                                                                          : std::nullopt),
-                                   200'000));
+        ASSERT_TRUE(store().finish(
+            claim->id, "v",
+            accepted(scores[index], index % 2 == 0 ? std::optional(day) : std::nullopt), 200'000));
     }
     const std::vector<Entry> top = store().scores(std::nullopt, 4);
     ASSERT_EQ(top.size(), 4u);

@@ -34,8 +34,8 @@ ServerProcess::ServerProcess(const std::string& executable, const std::string& s
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, errorsFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errorsFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
     const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(output[1]);
@@ -48,7 +48,8 @@ ServerProcess::ServerProcess(const std::string& executable, const std::string& s
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(startSeconds);
     const std::regex serving("http://127\\.0\\.0\\.1:([0-9]+)/");
     std::smatch match;
-    while (!std::regex_search(said, match, serving) && std::chrono::steady_clock::now() < deadline) {
+    while (!std::regex_search(said, match, serving) &&
+           std::chrono::steady_clock::now() < deadline) {
         pollfd readable{output[0], POLLIN, 0};
         if (::poll(&readable, 1, 100) <= 0) {
             continue;

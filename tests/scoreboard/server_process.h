@@ -3,11 +3,11 @@
 // The scoreboard server as its tests and benches run it: a child process on a free loopback
 // port, with the store its test names, and what it says on standard error kept in a file.
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace pinwheel::testing {
 
