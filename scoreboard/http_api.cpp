@@ -221,6 +221,8 @@ struct HttpApi::Routes {
         response.set_header("Content-Disposition",
                             "attachment; filename=\"pinwheel-" + std::to_string(id) + ".rec\"");
         response.set_header("X-Content-Type-Options", "nosniff");
+        // An accepted recording never changes: a cache may keep it for good.
+        response.set_header("Cache-Control", "public, max-age=31536000, immutable");
         response.set_content(*recording, "text/plain; charset=us-ascii");
     }
 };

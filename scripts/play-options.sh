@@ -16,14 +16,17 @@ Plays Pinwheel. The options hold for this run only, over the settings the game r
   --no-pause       play on while the window is in the background
   --resume         go on with the last game, left when its window was closed or it was stopped
   --replay FILE    watch a recorded game (from the play folder's recordings/; Esc stops it)
+  --daily          today's daily game: the same first deal for everyone today
+  --send [FILE]    send the last recorded game (or FILE) to the scoreboard that the settings
+                   name (scoreboard_url), and say its answer
   --help           this text
   --version        the version
 EOF
 }
 
 # pinwheel_take_options NAME VERSION ARGUMENT...: exports what the options ask for, and sets
-# pinwheel_resume (1 for --resume) and pinwheel_replay_file (--replay's FILE) for
-# pinwheel_start_game (play-recordings.sh). With --help or --version it prints that and sets
+# pinwheel_resume (1 for --resume), pinwheel_replay_file (--replay's FILE), pinwheel_send (1 for
+# --send) and pinwheel_send_file (its FILE) for pinwheel_start_game (play-recordings.sh). With --help or --version it prints that and sets
 # pinwheel_options_done=1 (there is nothing to start); a bad option gets one line on standard
 # error and status 2.
 pinwheel_take_options() {
@@ -32,6 +35,9 @@ pinwheel_take_options() {
     pinwheel_options_done=0
     pinwheel_resume=0
     pinwheel_replay_file=""
+    pinwheel_send=0
+    pinwheel_send_file=""
+    local daily=0
     while [ $# -gt 0 ]; do
         case $1 in
             --fullscreen)
@@ -87,6 +93,22 @@ pinwheel_take_options() {
                 fi
                 [ -n "$pinwheel_replay_file" ] || { pinwheel_bad_option "$name" "--replay needs a recording"; return 2; }
                 ;;
+            --daily)
+                # The day as the player's calendar has it.
+                daily=1
+                export PINWHEEL_DAILY
+                PINWHEEL_DAILY=$(date +%F)
+                ;;
+            --send | --send=*)
+                pinwheel_send=1
+                if [ "$1" != --send ]; then
+                    pinwheel_send_file=${1#--send=}
+                    [ -n "$pinwheel_send_file" ] || { pinwheel_bad_option "$name" "--send= needs a recording"; return 2; }
+                elif [ $# -ge 2 ] && [[ $2 != -* ]]; then
+                    pinwheel_send_file=$2
+                    shift
+                fi
+                ;;
             --help | -h)
                 pinwheel_usage "$name"
                 pinwheel_options_done=1
@@ -106,6 +128,14 @@ pinwheel_take_options() {
     done
     if [ "$pinwheel_resume" = 1 ] && [ -n "$pinwheel_replay_file" ]; then
         pinwheel_bad_option "$name" "--resume and --replay go one at a time"
+        return 2
+    fi
+    if [ "$daily" = 1 ] && { [ "$pinwheel_resume" = 1 ] || [ -n "$pinwheel_replay_file" ]; }; then
+        pinwheel_bad_option "$name" "--daily starts a new game: it goes with neither --resume nor --replay"
+        return 2
+    fi
+    if [ "$pinwheel_send" = 1 ] && { [ "$daily" = 1 ] || [ "$pinwheel_resume" = 1 ] || [ -n "$pinwheel_replay_file" ]; }; then
+        pinwheel_bad_option "$name" "--send sends a recording and starts no game"
         return 2
     fi
 }

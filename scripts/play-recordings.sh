@@ -74,6 +74,10 @@ pinwheel_asks_to_go_on() {
 pinwheel_start_game() {
     local game=$1 name=$2 data_dir=$3 folder unfinished
     unset PINWHEEL_REPLAY PINWHEEL_RESUME PINWHEEL_RESUMABLE PINWHEEL_RECORDING_FILE
+    if [ "${pinwheel_send:-0}" = 1 ]; then
+        pinwheel_send_recording "$game" "$name"
+        return
+    fi
     if [ -n "$pinwheel_replay_file" ]; then
         pinwheel_watch_recording "$game" "$name" "$data_dir"
         return
@@ -94,6 +98,23 @@ pinwheel_start_game() {
     fi
     cd "$pinwheel_play_folder"
     exec "$game"
+}
+
+# Sends --send's recording, or the play folder's newest, to the scoreboard of the settings with
+# send-recording, which lies beside the game where the build has the scoreboard's libraries, and
+# which says the answer in one line.
+pinwheel_send_recording() {
+    local game=$1 name=$2 sender
+    sender=$(dirname "$game")/send-recording
+    if [ ! -x "$sender" ]; then
+        echo "$name: --send is not in this build (it has no send-recording)" >&2
+        return 2
+    fi
+    if [ -n "$pinwheel_send_file" ]; then
+        exec "$sender" "$pinwheel_send_file"
+    fi
+    pinwheel_find_play_folder
+    exec "$sender" --last "$pinwheel_play_folder/recordings"
 }
 
 # Watches the recording in a scratch folder of the data files, which goes when the game ends; the

@@ -15,6 +15,12 @@ pinwheel_required_packages=(
 # appstream); without them those tests are skipped.
 pinwheel_optional_packages=(xvfb xdotool x11-apps x11-utils openbox imagemagick
     desktop-file-utils faketime ffmpeg build-essential debhelper lintian appstream)
+# For the scoreboard server and `pinwheel --send` (scoreboard/): HTTP, the two stores, JSON, the
+# replay's seccomp filter, and the headers that cpp-httplib's build includes (OpenSSL, zlib,
+# Brotli); PostgreSQL for its store's tests, in a private cluster. Without them the scoreboard is
+# not built and its tests are skipped.
+pinwheel_optional_packages+=(libcpp-httplib-dev libpqxx-dev libsqlite3-dev nlohmann-json3-dev
+    libseccomp-dev libssl-dev zlib1g-dev libbrotli-dev postgresql)
 # For regenerating the glyphs (`ninja -C build regenerate-glyphs`), opted into with
 # PINWHEEL_REGENERATE_GLYPHS=1: the VGA BIOS images they are read from. Building and testing use
 # the committed table; with the package the glyph tests also check that table against it.

@@ -93,10 +93,11 @@ TEST(DailyClock, RepeatsNoSeedWithinItsCycleAndTheCycleIsAllTheClockGives) {
     for (int a = 0; a < days; ++a) {
         for (int b = a + 1; b < days; ++b) {
             // Within 1,440 days only days a whole cycle apart deal alike.
-            if ((b - a) % daily::dailyDeals != 0) {
+            if ((b - a) % daily::dailyDeals() != 0) {
                 ASSERT_NE(states[a], states[b]) << "days " << a << " and " << b << " deal alike";
             } else {
-                ASSERT_EQ(states[a], states[b]) << "the cycle is " << daily::dailyDeals << " days";
+                ASSERT_EQ(states[a], states[b])
+                    << "the cycle is " << daily::dailyDeals() << " days";
             }
         }
     }
@@ -107,8 +108,8 @@ TEST(DailyClock, RepeatsNoSeedWithinItsCycleAndTheCycleIsAllTheClockGives) {
                 firstRandomAfterSeed((hours * 3600LL + seconds) * nanosecondsPerSecond));
         }
     }
-    EXPECT_EQ(static_cast<int>(reachable.size()), daily::dailyDeals);
-    EXPECT_EQ(daily::dailyDeals, 1'329);
+    EXPECT_EQ(static_cast<int>(reachable.size()), daily::dailyDeals());
+    EXPECT_EQ(daily::dailyDeals(), 1'329);
 }
 
 }  // namespace

@@ -49,7 +49,9 @@ Settings everythingSet() {
 TEST(SettingsText, ReadsBackAsTheSettingsItWasWrittenFrom) {
     Settings windowOnly;
     windowOnly.windowSize = WindowSize{1280, 960};
-    for (const Settings& settings : {Settings{}, everythingSet(), windowOnly}) {
+    Settings withScoreboard = everythingSet();
+    withScoreboard.scoreboardUrl = "http://127.0.0.1:8040/";
+    for (const Settings& settings : {Settings{}, everythingSet(), windowOnly, withScoreboard}) {
         const sdl::SettingsRead read = sdl::parseSettings(sdl::settingsText(settings), "f");
         EXPECT_EQ(read.problem, "");
         EXPECT_TRUE(read.settings == settings) << sdl::settingsText(settings);
@@ -138,7 +140,18 @@ INSTANTIATE_TEST_SUITE_P(
             with([](Settings& s) { s.fullScreen = true; }),
             "[sound] volume = 300 is no value for it"},
         ParseCase{"a section left open", "[sound\nvolume = 5\n", Settings{},
-                  "volume outside a [section] is no setting"}),
+                  "volume outside a [section] is no setting"},
+        ParseCase{"the scoreboard's address, before the sections",
+                  "scoreboard_url = https://scores.example.org/pinwheel\n[sound]\nvolume = 9\n",
+                  with([](Settings& s) {
+                      s.volume = 9;
+                      s.scoreboardUrl = "https://scores.example.org/pinwheel";
+                  }),
+                  ""},
+        ParseCase{"a scoreboard that is no web address",
+                  "scoreboard_url = ftp://x\n[sound]\nvolume = 9\n",
+                  with([](Settings& s) { s.volume = 9; }),
+                  "scoreboard_url = ftp://x is no value for it"}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::to_string(info.index); });
 
 TEST(SettingsFile, AMissingFileIsTheDefaultsAndOneThatIsNoTextIsSpoilt) {

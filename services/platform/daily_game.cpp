@@ -1,9 +1,10 @@
 #include "platform/daily_game.h"
 
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace pinwheel::daily {
 
@@ -11,41 +12,39 @@ namespace {
 
 constexpr int hoursOfDay = 24;
 constexpr int secondsOfMinute = 60;
-constexpr int clockPairs = hoursOfDay * secondsOfMinute;
 constexpr Nanoseconds nanosecondsPerHundredth = 10 * nanosecondsPerMillisecond;
 // The game reads its clock three times at its start, a fraction of a millisecond apart.
 constexpr Nanoseconds seedReadingSpan = nanosecondsPerMillisecond;
 
 // The generator's bits that the seed s + h / (s + 1) sets: the 16-bit words 2 and 3 of its
 // double, exclusive-or'ed, as the services' seedRandom takes them.
-constexpr std::uint32_t generatorBits(int hours, int seconds) {
+std::uint32_t generatorBits(int hours, int seconds) {
     const double seed = seconds + static_cast<double>(hours) / (seconds + 1);
-    const auto bits = std::bit_cast<std::uint64_t>(seed);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &seed, sizeof bits);
     return static_cast<std::uint32_t>(((bits >> 32) ^ (bits >> 48)) & 0xFFFF);
 }
 
-struct DealTable {
-    std::array<ClockPair, clockPairs> pairs{};
-    int count = 0;
-};
-
 // The pairs in the order h = 0..23, s = 0..59, each kept where its bits are new.
-constexpr DealTable makeDealTable() {
-    DealTable table;
-    std::array<bool, 1 << 16> seen{};
+std::vector<ClockPair> makeDealTable() {
+    std::vector<ClockPair> table;
+    std::vector<bool> seen(1 << 16);
     for (int hours = 0; hours < hoursOfDay; ++hours) {
         for (int seconds = 0; seconds < secondsOfMinute; ++seconds) {
             const std::uint32_t bits = generatorBits(hours, seconds);
             if (!seen[bits]) {
                 seen[bits] = true;
-                table.pairs[static_cast<std::size_t>(table.count++)] = {hours, seconds};
+                table.push_back({hours, seconds});
             }
         }
     }
     return table;
 }
 
-constexpr DealTable dealTable = makeDealTable();
+const std::vector<ClockPair>& dealTable() {
+    static const std::vector<ClockPair> table = makeDealTable();
+    return table;
+}
 
 bool isLeapYear(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -80,7 +79,9 @@ ClockPair clockTextPair(Nanoseconds timeOfDay) {
 
 }  // namespace
 
-const int dailyDeals = dealTable.count;
+int dailyDeals() {
+    return static_cast<int>(dealTable().size());
+}
 
 std::optional<Day> parseDay(std::string_view text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
@@ -128,8 +129,8 @@ Day dayFromNumber(std::int64_t number) {
 }
 
 ClockPair clockPairOf(const Day& day) {
-    const std::int64_t index = dayNumber(day) % dealTable.count;
-    return dealTable.pairs[static_cast<std::size_t>(index)];
+    const std::int64_t index = dayNumber(day) % dailyDeals();
+    return dealTable()[static_cast<std::size_t>(index)];
 }
 
 Nanoseconds startTimeOfDay(const Day& day) {

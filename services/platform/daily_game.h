@@ -7,10 +7,10 @@
 // day's deal is fixed by the clock the game starts at, and nothing else. There are 24 × 60 pairs
 // (h, s), but fewer deals: several pairs give one seed (s = 0, h = 1 and s = 1, h = 0 both give
 // 1) or seeds whose 16 bits agree. The rule keeps, of the pairs in the order h = 0..23 and within
-// each h s = 0..59, each pair whose generator state no earlier pair gives: `dailyDeals` pairs in
+// each h s = 0..59, each pair whose generator state no earlier pair gives: `dailyDeals()` pairs in
 // all. Day n (days since 1970-01-01 by the calendar, whatever the time zone) starts at the clock
-// of pair n mod `dailyDeals`, at hh:00:ss.00; so no deal comes back within `dailyDeals` days, the
-// most that the clock can give.
+// of pair n mod `dailyDeals()`, at hh:00:ss.00; so no deal comes back within `dailyDeals()` days,
+// the most that the clock can give.
 
 #include <cstdint>
 #include <optional>
@@ -48,8 +48,8 @@ struct ClockPair {
     bool operator==(const ClockPair&) const = default;
 };
 
-// How many days go by before a deal comes back.
-extern const int dailyDeals;
+// How many days go by before a deal comes back: 1,329.
+int dailyDeals();
 
 ClockPair clockPairOf(const Day& day);
 

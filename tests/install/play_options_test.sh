@@ -42,7 +42,11 @@ CASES
 
 got=$(take --help)
 check "--help: $got" [ "$got" = "status=0 done=1 " ]
-check "--help names every option" bash -c 'for o in --fullscreen --window --volume --no-pause --resume --replay --help --version; do grep -q -- "$o" take.out || exit 1; done'
+check "--help names every option" bash -c 'for o in --fullscreen --window --volume --no-pause --resume --replay --daily --send --help --version; do grep -q -- "$o" take.out || exit 1; done'
+
+# The daily game: today's, by the player's calendar.
+got=$(take --daily --fullscreen)
+check "--daily: $got" [ "$got" = "status=0 done=0 PINWHEEL_DAILY=$(date +%F) PINWHEEL_FULLSCREEN=1 " ]
 got=$(take --version --bogus)
 check "--version: $got" [ "$got" = "status=0 done=1 " ]
 check "--version says it" [ "$(cat take.out)" = "pinwheel 1.0" ]
@@ -69,6 +73,28 @@ done <<'CASES'
 --replay=game.rec|status=0 resume=0 replay=game.rec
 CASES
 
+# What --send leaves for the start: the recording named, or none (the newest is sent).
+taken_send() {
+    (
+        set -euo pipefail
+        source "$script"
+        status=0
+        pinwheel_take_options pinwheel 1.0 "$@" >take.out 2>take.err || status=$?
+        printf 'status=%s send=%s file=%s\n' "$status" "${pinwheel_send:-}" "${pinwheel_send_file:-}"
+    )
+}
+while IFS='|' read -r arguments want; do
+    # shellcheck disable=SC2086
+    got=$(taken_send $arguments)
+    check "$arguments: $got, not $want" [ "$got" = "$want" ]
+done <<'CASES'
+|status=0 send=0 file=
+--send|status=0 send=1 file=
+--send game.rec|status=0 send=1 file=game.rec
+--send=game.rec|status=0 send=1 file=game.rec
+--send --fullscreen|status=0 send=1 file=
+CASES
+
 # Bad options: one line naming the fault, and status 2 (with which the scripts end at once).
 while IFS='|' read -r arguments said; do
     # shellcheck disable=SC2086
@@ -93,6 +119,11 @@ done <<'CASES'
 --replay|--replay needs a recording
 --replay=|--replay needs a recording
 --resume --replay x.rec|--resume and --replay go one at a time
+--daily --resume|--daily starts a new game
+--replay x.rec --daily|--daily starts a new game
+--send --replay x.rec|--send sends a recording and starts no game
+--daily --send|--send sends a recording and starts no game
+--send=|--send= needs a recording
 CASES
 
 finish

@@ -225,4 +225,21 @@ wait "$first"
 start "" --
 check "once the first has ended, a game starts ($status)" [ "$status" -eq 0 ] && [ -e "$GAME_SAYS" ]
 
+
+# --send: send-recording beside the game is handed the recording named, or the newest in the
+# play folder's recordings/; no game starts. Without it, one line and status 2.
+cat > send-recording <<'EOF_SEND'
+#!/usr/bin/env bash
+echo "sent=$*" > "$GAME_SAYS"
+EOF_SEND
+chmod +x send-recording
+start "" -- --send "$work/mine.rec"
+check "--send FILE: that file ($(said sent))" [ "$status" -eq 0 ] && [ "$(said sent)" = "$work/mine.rec" ]
+start "" -- --send
+check "--send: the play folder's newest ($(said sent))" \
+    [ "$status" -eq 0 ] && [ "$(said sent)" = "--last $play/recordings" ]
+rm send-recording
+start "" -- --send
+check "--send without send-recording: status 2 ($status)" [ "$status" -eq 2 ] &&
+    grep -q "send is not in this build" start.err
 finish

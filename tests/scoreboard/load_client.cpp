@@ -8,7 +8,11 @@
 //                                                  with SIGKILL in the middle and started again;
 //                                                  every submission answered 201 or 202 before
 //                                                  the kill must be there and reach its end
-//   scoreboard-load verify --games N               N replays in the sandbox, timed
+//   scoreboard-load bench --seconds S --clients N --pool P
+//                                                  as load, from P recordings made first, so
+//                                                  that only the server works while it is timed
+//   scoreboard-load verify --games N [--idle MS]   N replays in the sandbox, timed (games that
+//                                                  stand idle MS first, to be longer)
 //
 // with --scoreboard PATH --headless PATH --data DIR [--workers W] [--store STORE] (else
 // SCOREBOARD_TEST_DB, else SQLite in a scratch folder). It prints its figures; exit status 0
@@ -55,6 +59,8 @@ struct Options {
     int seconds = 60;
     int workers = 4;
     int games = 200;
+    int pool = 0;    // recordings made before the load; 0: each client makes its own as it goes
+    int idleMs = 0;  // verify: each game stands idle so long first, its turns running out
 };
 
 // What a recording deserves, and what became of it.
@@ -198,17 +204,41 @@ int runLoad(const Options& options, const std::string& scratch) {
     Semaphore makers(makersAtOnce);
     std::mutex mutex;
     std::vector<Sent> sent;
+    std::vector<Planned> pool(static_cast<std::size_t>(options.pool));
+    {
+        std::atomic<std::size_t> next = 0;
+        std::vector<std::thread> poolMakers;
+        for (int index = 0; index < makersAtOnce * 2; ++index) {
+            poolMakers.emplace_back([&] {
+                for (std::size_t at = next++; at < pool.size(); at = next++) {
+                    pool[at] = plannedRecording(maker, 10'000 + static_cast<int>(at), 0);
+                }
+            });
+        }
+        for (std::thread& thread : poolMakers) {
+            thread.join();
+        }
+    }
+    std::atomic<std::size_t> nextFromPool = 0;
     std::atomic<int> unanswered = 0;
     const auto started = Clock::now();
     const auto deadline = started + std::chrono::seconds(options.seconds);
     std::vector<std::thread> clients;
+    clients.reserve(static_cast<std::size_t>(options.clients));
     for (int client = 0; client < options.clients; ++client) {
         clients.emplace_back([&, client] {
             httplib::Client connection = clientOf(server.port());
             for (int index = 0; Clock::now() < deadline; ++index) {
-                makers.acquire();
-                const Planned planned = plannedRecording(maker, client, index);
-                makers.release();
+                Planned planned;
+                if (pool.empty()) {
+                    makers.acquire();
+                    planned = plannedRecording(maker, client, index);
+                    makers.release();
+                } else if (const std::size_t at = nextFromPool++; at < pool.size()) {
+                    planned = pool[at];
+                } else {
+                    break;  // the pool is spent
+                }
                 if (Clock::now() >= deadline) {
                     break;
                 }
@@ -332,6 +362,7 @@ int runVerify(const Options& options, const std::string& scratch) {
         RecordingPlan plan;
         plan.seed = static_cast<std::uint64_t>(game) + 5'000;
         plan.typedName = "BENCH";
+        plan.idleMs = options.idleMs;
         recordings.push_back(maker.make(plan).bytes);
     }
     const scoreboard::ReplaySandbox sandbox({options.headless, options.data, scratch, {}});
@@ -383,6 +414,10 @@ Options parse(int argc, char** argv) {
             options.seconds = std::stoi(value);
         } else if (option == "--workers") {
             options.workers = std::stoi(value);
+        } else if (option == "--idle") {
+            options.idleMs = std::stoi(value);
+        } else if (option == "--pool") {
+            options.pool = std::stoi(value);
         } else if (option == "--games") {
             options.games = std::stoi(value);
         } else {
@@ -407,7 +442,10 @@ int main(int argc, char** argv) {
             options.store = storeUnderTest(pattern);
         }
         int status = 2;
-        if (options.mode == "load") {
+        if (options.mode == "bench" && options.pool == 0) {
+            options.pool = 4'000;
+        }
+        if (options.mode == "load" || options.mode == "bench") {
             status = runLoad(options, pattern);
         } else if (options.mode == "kill") {
             status = runKill(options, pattern);

@@ -40,6 +40,10 @@ case $action in
         chmod 755 "$folder"
         if [ "$(id -u)" -eq 0 ]; then
             chown postgres:postgres "$cluster" "$socket" "$logs"
+            if ! as_owner test -x "$cluster"; then
+                echo "the postgres user cannot reach $folder: the folders above it must be open to others" >&2
+                exit 1
+            fi
         fi
         as_owner "$bin/initdb" -D "$cluster" -U "$user" -A trust -E UTF8 --no-sync >"$logs/initdb.log"
         as_owner "$bin/pg_ctl" -D "$cluster" -l "$logs/postgres.log" -w -t 60 \

@@ -6,10 +6,13 @@
 // game keeps them and stay text in the JSON; a day's daily game goes into its day's table; a
 // sender past the rate is turned away.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -436,6 +439,82 @@ TEST_F(ScoreboardServer, ASenderPastTheRateIsTurnedAwayAndThePageIsServed) {
     EXPECT_NE(page->body.find("<title>Pinwheel</title>"), std::string::npos);
     EXPECT_EQ(client(limited.port()).Get("/../../etc/passwd")->status, 404);
 }
+
+#ifdef PINWHEEL_SEND_RECORDING
+struct Said {
+    int status = -1;
+    std::string line;
+};
+
+// `send-recording ARGUMENTS…` with the settings in `configHome`.
+Said sendRecording(const std::filesystem::path& configHome, std::vector<std::string> arguments) {
+    std::vector<std::string> words = {PINWHEEL_SEND_RECORDING};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    std::string home = "XDG_CONFIG_HOME=" + configHome.string();
+    std::vector<char*> environment = {home.data(), nullptr};
+    const std::filesystem::path output = configHome / "said.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t child = 0;
+    Said said;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environment.data()) == 0) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        said.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream in(output);
+    std::getline(in, said.line);
+    EXPECT_TRUE(in.peek() == std::char_traits<char>::eof()) << "more than one line";
+    return said;
+}
+
+TEST_F(ScoreboardServer, TheDesktopSendsTheLastOrTheGivenRecordingAndSaysTheAnswerInOneLine) {
+    const std::filesystem::path config = scratch / "config";
+    std::filesystem::create_directories(config / "pinwheel");
+    const std::filesystem::path recordings = scratch / "recordings";
+    std::filesystem::create_directories(recordings);
+    RecordingPlan plan;
+    plan.seed = 600;
+    plan.typedName = "SENT";
+    const MadeRecording made = make(plan);
+    RecordingPlan escaped;
+    escaped.seed = 601;
+    escaped.pressEscape = true;
+    std::ofstream(recordings / "2026-12-24_15-21-50.rec") << make(escaped).bytes;
+    std::ofstream(recordings / "2026-12-24_15-21-50-2.rec") << made.bytes;
+    std::ofstream(scratch / "raised.rec") << withScoreCheckRaised(made.bytes);
+
+    EXPECT_EQ(sendRecording(config, {"--last", recordings.string()}).status, 2)
+        << "no scoreboard_url yet";
+    std::ofstream(config / "pinwheel" / "pinwheel.conf")
+        << "scoreboard_url = http://127.0.0.1:" << server->port() << "/\n";
+    const Said newest = sendRecording(config, {"--last", recordings.string()});
+    EXPECT_EQ(newest.status, 0) << newest.line;
+    EXPECT_NE(newest.line.find("2026-12-24_15-21-50-2.rec: accepted: rank "), std::string::npos)
+        << newest.line;
+    EXPECT_NE(newest.line.find(std::to_string(made.score) + " points at level 0, as \"SENT\""),
+              std::string::npos)
+        << newest.line;
+    const Said again = sendRecording(config, {(recordings / "2026-12-24_15-21-50-2.rec").string()});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_NE(again.line.find("sent before, as submission"), std::string::npos) << again.line;
+    const Said raised = sendRecording(config, {(scratch / "raised.rec").string()});
+    EXPECT_EQ(raised.status, 1);
+    EXPECT_NE(raised.line.find("refused: the replay disagrees with the recording"),
+              std::string::npos)
+        << raised.line;
+    EXPECT_EQ(sendRecording(config, {"--last", (scratch / "none").string()}).status, 2);
+}
+#endif
 
 TEST_F(ScoreboardServer, QuestionsItCannotAnswerAreSaidInJson) {
     struct Case {

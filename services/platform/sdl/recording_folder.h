@@ -15,8 +15,8 @@
 namespace pinwheel::sdl {
 
 // A new recording file in `folder` (made if missing) named by the local time `started`, its
-// header written, and the oldest beyond the newest `keep` removed; none when it cannot be made
-// (said on stderr: the run goes on unrecorded).
+// header written (with the daily line of `daily` where that names a day), and the oldest beyond the
+// newest `keep` removed; none when it cannot be made (said on stderr: the run goes on unrecorded).
 struct NewRecording {
     int descriptor = -1;
     std::string path;

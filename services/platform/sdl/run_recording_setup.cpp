@@ -95,7 +95,8 @@ void RunRecordingSetup::fromEnvironment() {
     // Taken out, so the logo program keeps the clock as it is.
     const std::string day = takeVariable(dailyVariable);
     if (!day.empty() && !daily::parseDay(day)) {
-        std::fprintf(stderr, "pinwheel: %s=%s is no day (YYYY-MM-DD)\n", dailyVariable, day.c_str());
+        std::fprintf(stderr, "pinwheel: %s=%s is no day (YYYY-MM-DD)\n", dailyVariable,
+                     day.c_str());
         std::exit(refusedStatus);
     }
     // Kept for the logo program, which replays its own part of the run.

@@ -92,7 +92,20 @@ Taken taken(bool sound) {
     return sound ? Taken::Yes : Taken::OutOfRange;
 }
 
+// An address of a web server, as the scoreboard's is given: nothing but printable characters.
+bool isWebAddress(std::string_view text) {
+    constexpr std::size_t longestAddress = 2048;
+    const bool schemed = (text.starts_with("http://") && text.size() > 7) ||
+                         (text.starts_with("https://") && text.size() > 8);
+    return schemed && text.size() <= longestAddress &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 127; });
+}
+
 Taken take(Parse& parse, std::string_view section, std::string_view name, std::string_view value) {
+    if (section.empty() && name == "scoreboard_url") {
+        parse.settings.scoreboardUrl = isWebAddress(value) ? std::string(value) : std::string();
+        return taken(isWebAddress(value));
+    }
     if (section == "window") {
         if (name == "fullscreen") {
             const std::optional<bool> flag = parseFlag(value);
@@ -131,8 +144,12 @@ int handleSetting(void* user, const char* section, const char* name, const char*
     if (result == Taken::Yes || !parse.problem.empty()) {
         return 1;
     }
-    const std::string setting = section[0] == '\0' ? std::string(name) + " outside a [section]"
-                                                   : "[" + std::string(section) + "] " + name;
+    // A setting outside the sections where one is no setting there; the scoreboard's address
+    // is the one that belongs there.
+    const bool outside = section[0] == '\0' && result == Taken::NoSuchSetting;
+    const std::string setting = section[0] == '\0'
+                                    ? std::string(name) + (outside ? " outside a [section]" : "")
+                                    : "[" + std::string(section) + "] " + name;
     parse.problem = result == Taken::OutOfRange ? setting + " = " + value + " is no value for it"
                                                 : setting + " is no setting";
     return 1;
@@ -290,6 +307,10 @@ std::string settingsText(const Settings& settings) {
     std::ostringstream text;
     text << "# Pinwheel's settings. The game writes the window's part back at the end of each "
             "run.\n\n";
+    if (!settings.scoreboardUrl.empty()) {
+        text << "# Where pinwheel --send sends a recording.\n";
+        text << "scoreboard_url = " << settings.scoreboardUrl << "\n\n";
+    }
     text << "[window]\n";
     text << "fullscreen = " << flagText(settings.fullScreen) << "\n";
     if (settings.windowSize) {

@@ -48,6 +48,8 @@ struct Settings {
     std::optional<WindowPosition> windowPosition;  // none: centred
     int volume = loudestVolume;
     FocusPause focusPause = FocusPause::On;
+    // Where `pinwheel --send` sends recordings: an http:// or https:// address; empty: nowhere.
+    std::string scoreboardUrl;
     bool operator==(const Settings&) const = default;
 };
 
