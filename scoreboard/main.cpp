@@ -53,9 +53,8 @@ int run(const ServerOptions& options) {
     const ReplaySandbox sandbox(
         {options.runner, options.dataFolder, std::filesystem::temp_directory_path().string(), {}});
     FinishBoard board;
-    const int workers = options.workers > 0
-                            ? options.workers
-                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int workers = options.workers.value_or(
+        static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
     std::unique_ptr<HttpApi> api;
     std::optional<int> port;
     if (!options.verifyOnly) {

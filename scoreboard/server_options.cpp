@@ -83,7 +83,8 @@ const char* const serverUsage =
     "  --page DIR                serve the built page from DIR at /\n"
     "  --rate N                  submissions a minute from one address (default 60, 0: none)\n"
     "  --verify-only             answer nothing: only verify what the store holds\n"
-    "  --workers N               replays at once (default: the machine's processors)\n"
+    "  --workers N               replays at once (default: the machine's processors; 0: none,\n"
+    "                            for an HTTP server whose store --verify-only workers verify)\n"
     "  --runner PATH             the headless runner (default: headless beside scoreboard)\n"
     "  --data DIR                the game's data files (default: the checkout's data/)\n"
     "  --help                    this text";
@@ -130,9 +131,9 @@ ServerOptions parseServerOptions(const std::vector<std::string>& arguments,
             }
             options.ratePerMinute = *rate;
         } else if (option == "--workers") {
-            const std::optional<int> workers = wholeNumber(value, 1, mostWorkers);
+            const std::optional<int> workers = wholeNumber(value, 0, mostWorkers);
             if (!workers) {
-                throw OptionError("--workers " + value + " is no number from 1 to " +
+                throw OptionError("--workers " + value + " is no number from 0 to " +
                                   std::to_string(mostWorkers));
             }
             options.workers = *workers;
@@ -141,6 +142,9 @@ ServerOptions parseServerOptions(const std::vector<std::string>& arguments,
         } else {
             options.dataFolder = value;
         }
+    }
+    if (options.verifyOnly && options.workers == 0) {
+        throw OptionError("--verify-only with --workers 0 would do nothing");
     }
     if (!storeGiven) {
         options.store = {StoreAddress::Kind::Sqlite, defaultStorePath(environment)};

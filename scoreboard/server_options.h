@@ -11,7 +11,8 @@
 //     --page DIR                 serve the built page from DIR at /
 //     --rate N                   submissions a minute from one address (default 60; 0: none)
 //     --verify-only              no HTTP: only verify what the store holds
-//     --workers N                replays at once (default: the machine's processors)
+//     --workers N                replays at once (default: the machine's processors; 0: none,
+//                                an HTTP server whose store verify-only workers verify)
 //     --runner PATH              the headless runner (default: headless beside scoreboard)
 //     --data DIR                 the game's data files (default: the checkout's data/)
 //     --help                     this text
@@ -36,7 +37,7 @@ struct ServerOptions {
     std::optional<std::string> pageFolder;
     int ratePerMinute = 60;
     bool verifyOnly = false;
-    int workers = 0;  // 0: the machine's processors
+    std::optional<int> workers;  // none: the machine's processors
     std::string runner;
     std::string dataFolder;
     bool help = false;

@@ -232,6 +232,8 @@ TEST(ServerCommandLine, DefaultsAndEveryOption) {
     EXPECT_EQ(defaults.ratePerMinute, 60);
     EXPECT_EQ(defaults.runner, "/opt/pw/headless");
     EXPECT_FALSE(defaults.verifyOnly);
+    EXPECT_EQ(defaults.workers, std::nullopt);
+    EXPECT_EQ(parsed({"--workers", "0"}).workers, 0) << "an HTTP server alone";
     const ServerOptions all =
         parsed({"--db", "postgresql:host=/run/pg dbname=board", "--listen", "[::1]:9000", "--page",
                 "/srv/page", "--rate", "0", "--verify-only", "--workers", "6", "--runner",
@@ -264,7 +266,9 @@ TEST(ServerCommandLine, RefusesWhatItCannotUse) {
                                                {"--listen", ":80"},
                                                {"--rate", "-1"},
                                                {"--rate", "many"},
-                                               {"--workers", "0"},
+                                               {"--workers", "-1"},
+                                               {"--workers", "1025"},
+                                               {"--verify-only", "--workers", "0"},
                                                {"--page"},
                                                {"--fast"}}) {
         EXPECT_THROW(parsed(arguments), OptionError) << arguments[0];

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -25,6 +26,8 @@
 #include "platform/daily_game.h"
 #include "recording_maker.h"
 #include "server_process.h"
+
+extern char** environ;
 
 namespace pinwheel::testing {
 namespace {
@@ -118,15 +121,17 @@ class ScoreboardServer : public ::testing::Test {
         return parsed(client(port).Post(path.c_str(), body, type));
     }
 
-    static Answer get(const std::string& path) { return parsed(client().Get(path.c_str())); }
+    static Answer get(const std::string& path, int port = 0) {
+        return parsed(client(port).Get(path.c_str()));
+    }
 
     // A submission's final answer: at once, or through its pending state.
-    static Answer settled(Answer answer) {
+    static Answer settled(Answer answer, int port = 0) {
         const auto deadline = std::chrono::steady_clock::now() + verdictLimit;
         while (answer.status == 202 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             Answer state =
-                get("/api/submissions/" + std::to_string(answer.body["id"].get<long long>()));
+                get("/api/submissions/" + std::to_string(answer.body["id"].get<long long>()), port);
             if (state.body["status"] != "pending") {
                 state.status = state.body["status"] == "accepted" ? 201 : 422;
                 return state;
@@ -515,6 +520,43 @@ TEST_F(ScoreboardServer, TheDesktopSendsTheLastOrTheGivenRecordingAndSaysTheAnsw
     EXPECT_EQ(sendRecording(config, {"--last", (scratch / "none").string()}).status, 2);
 }
 #endif
+
+// An HTTP server without verifiers and a verify-only worker beside it on the same store: the
+// submission waits, answered 202, until the worker verifies it.
+TEST_F(ScoreboardServer, AVerifyOnlyWorkerVerifiesWhatAServerWithoutVerifiersStored) {
+    // A store of its own, which the suite's server (and its verifiers) does not use: another
+    // file, or the cluster's other database.
+    const std::string suiteStore = storeUnderTest(scratch.string());
+    const std::string store = suiteStore.starts_with("sqlite:")
+                                  ? "sqlite:" + (scratch / "worker.sqlite").string()
+                                  : suiteStore + " dbname=postgres";
+    ServerProcess front(PINWHEEL_SCOREBOARD, store, {"--workers", "0", "--rate", "0"},
+                        (scratch / "front.err").string());
+    RecordingPlan plan;
+    plan.seed = 700;
+    plan.typedName = "WORKER";
+    const MadeRecording made = make(plan);
+    const Answer waiting = post(made.bytes, std::nullopt, recordingType, front.port());
+    ASSERT_EQ(waiting.status, 202) << waiting.text;
+    EXPECT_EQ(waiting.body["status"], "pending");
+    std::vector<std::string> words = {
+        PINWHEEL_SCOREBOARD, "--verify-only", "--workers", "1", "--db", store};
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    pid_t worker = 0;
+    ASSERT_EQ(posix_spawn(&worker, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    const Answer settledAnswer = settled(waiting, front.port());
+    ::kill(worker, SIGTERM);
+    int status = 0;
+    ::waitpid(worker, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the worker did not end in order";
+    EXPECT_EQ(settledAnswer.status, 201) << settledAnswer.text;
+    EXPECT_EQ(settledAnswer.body["name"], "WORKER");
+    EXPECT_EQ(settledAnswer.body["score"], made.score);
+}
 
 TEST_F(ScoreboardServer, QuestionsItCannotAnswerAreSaidInJson) {
     struct Case {
