@@ -94,7 +94,8 @@ Verdict judgeEndedGame(const ReplayRun& run, const std::optional<std::string>& g
                        Milliseconds receivedAt) {
     const Json report = Json::parse(run.report);
     if (report.at("cutOff").get<bool>()) {
-        return refused("the replay was cut off before the game's end");
+        return refused(
+            "the game was cut off before its end (its window closed, or its time ran out)");
     }
     const std::optional<GameEnd> game = gameEndOf(report);
     if (!game || !game->gameOver) {

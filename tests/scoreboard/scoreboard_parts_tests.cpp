@@ -155,7 +155,7 @@ TEST(ReplayVerdicts, AcceptOnlyAGameThatEndedThroughItsTable) {
          "recording, line 40: score is 0 in the replay, 1 in the recording"},
         {"fatal", exited(1, report(false, false, 0, 0, nullptr, "File not found")),
          "the game stopped with an error in the replay: File not found"},
-        {"cut off", exited(0, report(true, false, 0)), "cut off before the game's end"},
+        {"cut off", exited(0, report(true, false, 0)), "cut off before its end"},
         {"ended by Esc", exited(0, report(false, false, 0)), "never reached the high-score table"},
         {"closed before its name", exited(0, report(false, true, 2)),
          "ended before its name was typed"},
