@@ -45,8 +45,23 @@ std::string recordingIn(const std::filesystem::path& folder) {
     return {};
 }
 
+// Whether the recording has come into the logo program.
+bool inTheLogo(const std::string& recording) {
+    return recording.find("\nbegin prelude ") != std::string::npos;
+}
+
+// The recording up to the logo program's start, as a stop there leaves it: the game's start-up
+// and seed, and the logo's begin line. (A recording that stops between a line of the logo's
+// progress and its read of a palette cannot be gone on with: the replay finds the read where
+// the recording has ended and says it went another way. Where the desktop game was stopped
+// depends on the host's timing, so the test goes on from the one place that is always there.)
+std::string upToTheLogo(const std::string& recording) {
+    const std::size_t begun = recording.find("\nbegin prelude ");
+    return recording.substr(0, recording.find('\n', begun + 1) + 1);
+}
+
 // The desktop game, its clock at `realTime` ("2026-03-01 08:00:00"), playing the daily game of
-// `day` until its logo program has begun; its recording.
+// `day` until its logo program is under way; its recording.
 std::string desktopDailyGame(const std::string& day, const std::string& realTime,
                              const std::string& name) {
     const std::filesystem::path folder = std::filesystem::current_path() / name;
@@ -93,8 +108,7 @@ std::string desktopDailyGame(const std::string& day, const std::string& realTime
     std::string recording;
     while (std::chrono::steady_clock::now() < limit) {
         recording = recordingIn(folder);
-        if (!recording.empty() &&
-            readFileBytes(recording).find("\nbegin prelude ") != std::string::npos) {
+        if (!recording.empty() && inTheLogo(readFileBytes(recording))) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -102,7 +116,7 @@ std::string desktopDailyGame(const std::string& day, const std::string& realTime
     ::kill(-child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
-    EXPECT_NE(readFileBytes(recording).find("\nbegin prelude "), std::string::npos)
+    EXPECT_TRUE(inTheLogo(readFileBytes(recording)))
         << "the game did not reach its logo: " << readFileBytes(name + ".out");
     return recording;
 }
@@ -110,7 +124,9 @@ std::string desktopDailyGame(const std::string& day, const std::string& realTime
 // The first block of a desktop game gone on with headless.
 std::vector<std::uint8_t> resumedFirstBlock(const std::string& recording, const std::string& name) {
     writeFileBytes("live.txt", passTheLogo);
-    const RunResult resumed = runRunner({"game", "--resume", recording, "--keys", "live.txt",
+    const std::string stopped = name + "-stopped.rec";
+    writeFileBytes(stopped, upToTheLogo(readFileBytes(recording)));
+    const RunResult resumed = runRunner({"game", "--resume", stopped, "--keys", "live.txt",
                                          "--until", std::to_string(afterTheDealMs + 1), "--dump",
                                          std::to_string(afterTheDealMs) + ":" + name + ".raw"});
     EXPECT_EQ(resumed.status, 0) << resumed.errors;
