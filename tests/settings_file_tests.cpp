@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "case_names.h"
 #include "platform/sdl/settings_file.h"
 #include "scratch_directory.h"
 
@@ -139,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
             "[sound] volume = 300 is no value for it"},
         ParseCase{"a section left open", "[sound\nvolume = 5\n", Settings{},
                   "volume outside a [section] is no setting"}),
-    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::to_string(info.index); });
+    ByCaseName{});
 
 TEST(SettingsFile, AMissingFileIsTheDefaultsAndOneThatIsNoTextIsSpoilt) {
     ScratchDirectory scratch;
@@ -363,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {false, {800, 600}, std::nullopt},
                  fileWith(false, {800, 600}, std::nullopt)}),
-    [](const ::testing::TestParamInfo<KeepCase>& info) { return std::to_string(info.index); });
+    ByCaseName{});
 
 struct FitCase {
     WindowSize asked;
