@@ -10,17 +10,14 @@ pinwheel_required_packages=(
 # For the window tests under a virtual display (faketime sets the start time a recorded game is
 # dealt from; openbox is a window manager with title bars, and xprop, of x11-utils, tells when it
 # runs), for checking the installed desktop entry (desktop-file-utils), for reading back the
-# headless runner's videos (ffmpeg's ffprobe and ffmpeg), and for building and checking the
-# Debian package (build-essential, which dpkg-buildpackage requires, debhelper, lintian,
-# appstream); without them those tests are skipped.
+# headless runner's videos (ffmpeg's ffprobe and ffmpeg), for building and checking the Debian
+# package (build-essential, which dpkg-buildpackage requires, debhelper, lintian, appstream), for
+# the glyph tests against the VGA BIOS the glyphs are read from (seabios; also what
+# `ninja -C build regenerate-glyphs` reads), and ccache, which keeps the compiler's output for a
+# build done again (the package test's, from its scratch copy); without them those tests are
+# skipped, or the build compiles everything anew.
 pinwheel_optional_packages=(xvfb xdotool x11-apps x11-utils openbox imagemagick
-    desktop-file-utils faketime ffmpeg build-essential debhelper lintian appstream)
-# For regenerating the glyphs (`ninja -C build regenerate-glyphs`), opted into with
-# PINWHEEL_REGENERATE_GLYPHS=1: the VGA BIOS images they are read from. Building and testing use
-# the committed table; with the package the glyph tests also check that table against it.
-if [ "${PINWHEEL_REGENERATE_GLYPHS:-0}" = 1 ]; then
-    pinwheel_required_packages+=(seabios)
-fi
+    desktop-file-utils faketime ffmpeg build-essential debhelper lintian appstream seabios ccache)
 
 pinwheel_missing_packages() {
     local package
@@ -39,31 +36,46 @@ pinwheel_apt_get() {
     fi
 }
 
+# pinwheel_setup_machine [PACKAGE...]: installs, in one apt-get run, the required and optional
+# packages the machine lacks and the further optional PACKAGEs named (./run-tests names the web
+# page's). Where that run fails (an optional package that cannot be had fails it whole), the
+# required ones are installed alone and then each optional one by itself, so that only what
+# cannot be had is left out.
 pinwheel_setup_machine() {
-    local missing
+    local missing package
     mapfile -t missing < <(pinwheel_missing_packages "${pinwheel_required_packages[@]}" \
-        "${pinwheel_optional_packages[@]}")
+        "${pinwheel_optional_packages[@]}" "$@")
     if [ "${#missing[@]}" -eq 0 ]; then
         return 0
     fi
     echo "Installing: ${missing[*]}"
     pinwheel_apt_get update -qq || echo "apt-get update failed; trying the install anyway"
-    if ! pinwheel_apt_get install -y -qq --no-install-recommends "${missing[@]}"; then
-        local still
-        mapfile -t still < <(pinwheel_missing_packages "${pinwheel_required_packages[@]}")
-        if [ "${#still[@]}" -ne 0 ]; then
-            echo "Cannot install required packages: ${still[*]}" >&2
-            return 1
-        fi
-        echo "Some optional packages could not be installed; the tests that need them will be skipped."
+    pinwheel_apt_get install -y -qq --no-install-recommends "${missing[@]}" && return 0
+    mapfile -t missing < <(pinwheel_missing_packages "${pinwheel_required_packages[@]}")
+    if [ "${#missing[@]}" -ne 0 ] &&
+        ! pinwheel_apt_get install -y -qq --no-install-recommends "${missing[@]}"; then
+        echo "Cannot install required packages: ${missing[*]}" >&2
+        return 1
     fi
+    mapfile -t missing < <(pinwheel_missing_packages "${pinwheel_optional_packages[@]}" "$@")
+    for package in "${missing[@]}"; do
+        pinwheel_apt_get install -y -qq --no-install-recommends "$package" ||
+            echo "$package could not be installed; what needs it is skipped."
+    done
 }
 
+# pinwheel_configure_and_build BUILD_DIR [CMAKE_SETTING...]: configures BUILD_DIR, compiling
+# through ccache where it is installed, and builds it.
 pinwheel_configure_and_build() {
-    local build_dir=$1
+    pinwheel_configure "$@"
+    cmake --build "$1"
+}
+
+pinwheel_configure() {
+    local build_dir=$1 launcher=()
     shift
-    cmake -S . -B "$build_dir" -G Ninja "$@" >/dev/null
-    cmake --build "$build_dir"
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S . -B "$build_dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
 }
 
 # The web page: Emscripten builds it, Chromium runs its browser test. Neither is needed for the
