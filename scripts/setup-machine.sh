@@ -36,32 +36,39 @@ pinwheel_apt_get() {
     fi
 }
 
-# pinwheel_setup_machine [PACKAGE...]: installs, in one apt-get run, the required and optional
-# packages the machine lacks and the further optional PACKAGEs named (./run-tests names the web
-# page's). Where that run fails (an optional package that cannot be had fails it whole), the
-# required ones are installed alone and then each optional one by itself, so that only what
-# cannot be had is left out.
-pinwheel_setup_machine() {
-    local missing package
-    mapfile -t missing < <(pinwheel_missing_packages "${pinwheel_required_packages[@]}" \
-        "${pinwheel_optional_packages[@]}" "$@")
+# pinwheel_install PACKAGE...: installs those of the PACKAGEs the machine lacks, in one apt-get
+# run, the package lists updated first (once a shell). Where the run fails (a package that cannot
+# be had fails it whole), each is installed by itself, so that only what cannot be had is left
+# out: a required one (pinwheel_required_packages) fails with a message, any other is said and
+# what needs it is skipped.
+pinwheel_install() {
+    local missing package status=0
+    mapfile -t missing < <(pinwheel_missing_packages "$@")
     if [ "${#missing[@]}" -eq 0 ]; then
         return 0
     fi
     echo "Installing: ${missing[*]}"
-    pinwheel_apt_get update -qq || echo "apt-get update failed; trying the install anyway"
-    pinwheel_apt_get install -y -qq --no-install-recommends "${missing[@]}" && return 0
-    mapfile -t missing < <(pinwheel_missing_packages "${pinwheel_required_packages[@]}")
-    if [ "${#missing[@]}" -ne 0 ] &&
-        ! pinwheel_apt_get install -y -qq --no-install-recommends "${missing[@]}"; then
-        echo "Cannot install required packages: ${missing[*]}" >&2
-        return 1
+    if [ -z "${pinwheel_apt_updated:-}" ]; then
+        pinwheel_apt_get update -qq || echo "apt-get update failed; trying the install anyway"
+        pinwheel_apt_updated=1
     fi
-    mapfile -t missing < <(pinwheel_missing_packages "${pinwheel_optional_packages[@]}" "$@")
+    pinwheel_apt_get install -y -qq --no-install-recommends "${missing[@]}" && return 0
     for package in "${missing[@]}"; do
-        pinwheel_apt_get install -y -qq --no-install-recommends "$package" ||
+        pinwheel_apt_get install -y -qq --no-install-recommends "$package" && continue
+        if [[ " ${pinwheel_required_packages[*]} " == *" $package "* ]]; then
+            echo "Cannot install $package, which the build needs" >&2
+            status=1
+        else
             echo "$package could not be installed; what needs it is skipped."
+        fi
     done
+    return "$status"
+}
+
+# pinwheel_setup_machine [PACKAGE...]: the required and optional packages the machine lacks, and
+# the further PACKAGEs named, in one apt-get run.
+pinwheel_setup_machine() {
+    pinwheel_install "${pinwheel_required_packages[@]}" "${pinwheel_optional_packages[@]}" "$@"
 }
 
 # pinwheel_configure_and_build BUILD_DIR [CMAKE_SETTING...]: configures BUILD_DIR, compiling
