@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Installs the Debian packages a fresh machine lacks for building, testing and playing Pinwheel.
 # Sourced by ./run-tests and ./play; safe to run again and again.
 
