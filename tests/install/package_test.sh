@@ -56,9 +56,12 @@ checkout_state() { git -C "$source_dir" status --porcelain --ignored 2>/dev/null
 state_before=$(checkout_state)
 echo "Building the source and binary packages in $copy (build.log)"
 # The same scratch folder every time, so that ccache, where it is installed, has the compiler's
-# output from the last run: a second run compiles only what changed.
+# output from the last run: a second run compiles only what changed. Its cache is named, as
+# debhelper gives the build a HOME of its own inside the scratch copy.
 compiler_launcher=()
-command -v ccache >/dev/null && compiler_launcher=(CMAKE_CXX_COMPILER_LAUNCHER=ccache)
+if command -v ccache >/dev/null; then
+    compiler_launcher=(CMAKE_CXX_COMPILER_LAUNCHER=ccache "CCACHE_DIR=$(ccache -k cache_dir)")
+fi
 if ! (cd "$copy" && env DEB_BUILD_OPTIONS="parallel=$jobs" "${compiler_launcher[@]}" dpkg-buildpackage -us -uc) \
     >"$scratch/build.log" 2>&1; then
     tail -n 60 "$scratch/build.log"
