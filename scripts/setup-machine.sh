@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Installs the Debian packages a fresh machine lacks for building, testing and playing Pinwheel.
 # Sourced by ./run-tests and ./play; safe to run again and again.
 
@@ -10,23 +11,20 @@ pinwheel_required_packages=(
 # For the window tests under a virtual display (faketime sets the start time a recorded game is
 # dealt from; openbox is a window manager with title bars, and xprop, of x11-utils, tells when it
 # runs), for checking the installed desktop entry (desktop-file-utils), for reading back the
-# headless runner's videos (ffmpeg's ffprobe and ffmpeg), and for building and checking the
-# Debian package (build-essential, which dpkg-buildpackage requires, debhelper, lintian,
-# appstream); without them those tests are skipped.
+# headless runner's videos (ffmpeg's ffprobe and ffmpeg), for building and checking the Debian
+# package (build-essential, which dpkg-buildpackage requires, debhelper, lintian, appstream), for
+# the glyph tests against the VGA BIOS the glyphs are read from (seabios; also what
+# `ninja -C build regenerate-glyphs` reads), and ccache, which keeps the compiler's output for a
+# build done again (the package test's, from its scratch copy); without them those tests are
+# skipped, or the build compiles everything anew.
 pinwheel_optional_packages=(xvfb xdotool x11-apps x11-utils openbox imagemagick
-    desktop-file-utils faketime ffmpeg build-essential debhelper lintian appstream)
+    desktop-file-utils faketime ffmpeg build-essential debhelper lintian appstream seabios ccache)
 # For the scoreboard server and `pinwheel --send` (scoreboard/): HTTP, the two stores, JSON, the
 # replay's seccomp filter, and the headers that cpp-httplib's build includes (OpenSSL, zlib,
 # Brotli); PostgreSQL for its store's tests, in a private cluster. Without them the scoreboard is
-# not built and its tests are skipped.
-pinwheel_optional_packages+=(libcpp-httplib-dev libpqxx-dev libsqlite3-dev nlohmann-json3-dev
+# not built and its tests are skipped. The build looks for them, so they come before it.
+pinwheel_scoreboard_packages=(libcpp-httplib-dev libpqxx-dev libsqlite3-dev nlohmann-json3-dev
     libseccomp-dev libssl-dev zlib1g-dev libbrotli-dev postgresql)
-# For regenerating the glyphs (`ninja -C build regenerate-glyphs`), opted into with
-# PINWHEEL_REGENERATE_GLYPHS=1: the VGA BIOS images they are read from. Building and testing use
-# the committed table; with the package the glyph tests also check that table against it.
-if [ "${PINWHEEL_REGENERATE_GLYPHS:-0}" = 1 ]; then
-    pinwheel_required_packages+=(seabios)
-fi
 
 pinwheel_missing_packages() {
     local package
@@ -45,31 +43,54 @@ pinwheel_apt_get() {
     fi
 }
 
-pinwheel_setup_machine() {
-    local missing
-    mapfile -t missing < <(pinwheel_missing_packages "${pinwheel_required_packages[@]}" \
-        "${pinwheel_optional_packages[@]}")
+# pinwheel_install PACKAGE...: installs those of the PACKAGEs the machine lacks, in one apt-get
+# run, the package lists updated first (once a shell). Where the run fails (a package that cannot
+# be had fails it whole), each is installed by itself, so that only what cannot be had is left
+# out: a required one (pinwheel_required_packages) fails with a message, any other is said and
+# what needs it is skipped.
+pinwheel_install() {
+    local missing package status=0
+    mapfile -t missing < <(pinwheel_missing_packages "$@")
     if [ "${#missing[@]}" -eq 0 ]; then
         return 0
     fi
     echo "Installing: ${missing[*]}"
-    pinwheel_apt_get update -qq || echo "apt-get update failed; trying the install anyway"
-    if ! pinwheel_apt_get install -y -qq --no-install-recommends "${missing[@]}"; then
-        local still
-        mapfile -t still < <(pinwheel_missing_packages "${pinwheel_required_packages[@]}")
-        if [ "${#still[@]}" -ne 0 ]; then
-            echo "Cannot install required packages: ${still[*]}" >&2
-            return 1
-        fi
-        echo "Some optional packages could not be installed; the tests that need them will be skipped."
+    if [ -z "${pinwheel_apt_updated:-}" ]; then
+        pinwheel_apt_get update -qq || echo "apt-get update failed; trying the install anyway"
+        pinwheel_apt_updated=1
     fi
+    pinwheel_apt_get install -y -qq --no-install-recommends "${missing[@]}" && return 0
+    for package in "${missing[@]}"; do
+        pinwheel_apt_get install -y -qq --no-install-recommends "$package" && continue
+        if [[ " ${pinwheel_required_packages[*]} " == *" $package "* ]]; then
+            echo "Cannot install $package, which the build needs" >&2
+            status=1
+        else
+            echo "$package could not be installed; what needs it is skipped."
+        fi
+    done
+    return "$status"
 }
 
+# pinwheel_setup_machine [PACKAGE...]: the required and optional packages the machine lacks, and
+# the further PACKAGEs named, in one apt-get run.
+pinwheel_setup_machine() {
+    pinwheel_install "${pinwheel_required_packages[@]}" "${pinwheel_scoreboard_packages[@]}" \
+        "${pinwheel_optional_packages[@]}" "$@"
+}
+
+# pinwheel_configure_and_build BUILD_DIR [CMAKE_SETTING...]: configures BUILD_DIR, compiling
+# through ccache where it is installed, and builds it.
 pinwheel_configure_and_build() {
-    local build_dir=$1
+    pinwheel_configure "$@"
+    cmake --build "$1"
+}
+
+pinwheel_configure() {
+    local build_dir=$1 launcher=()
     shift
-    cmake -S . -B "$build_dir" -G Ninja "$@" >/dev/null
-    cmake --build "$build_dir"
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S . -B "$build_dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
 }
 
 # The web page: Emscripten builds it, Chromium runs its browser test. Neither is needed for the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct AreaCase {
     const char* name;
     std::vector<std::pair<int, int>> changedPixels;
     FrameArea area;
+
+    // Shown by name where a case fails, rather than as the bytes of the struct.
+    friend void PrintTo(const AreaCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ChangedArea : public ::testing::TestWithParam<AreaCase> {};

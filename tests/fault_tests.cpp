@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "case_names.h"
 #include "game.h"
 #include "game_fixture.h"
 #include "machine/program_entry.h"
@@ -628,7 +629,7 @@ INSTANTIATE_TEST_SUITE_P(
                    0644, true, std::nullopt, true},
         FolderCase{"neither the folder nor the table: refused, the table as it was", 0755, false,
                    0644, false, ErrorMessage::PathFileAccessError, true}),
-    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::to_string(info.index); });
+    ByCaseName{});
 
 // ---------------------------------------------------------------------------------------------
 // A game killed at random moments while it rewrites its table leaves the old table or the new

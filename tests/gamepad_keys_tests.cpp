@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "platform/gamepad_keys.h"
 #include "platform/key_codes.h"
 
@@ -187,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {press(0, PadButton::Right), press(0, PadButton::Back), {300, Action::ReleaseAll}},
                 2'000,
                 {"Right@0"}}),
-    [](const ::testing::TestParamInfo<PadCase>& info) { return std::to_string(info.index); });
+    ByCaseName{});
 
 TEST(GamepadKeys, RepeatsMissedWhileNobodyAskedAreDroppedNotSentAtOnce) {
     const std::vector<Step> held = {press(0, PadButton::Right)};

@@ -484,7 +484,8 @@ TEST_P(FourRecordTest, AFileOfFourRecordsServesAnEntryAtRanksOneToFour) {
     EXPECT_EQ(fileBytes(), tableFile(withEntry(four, rank, {1, "FOUR", score, 0})));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ranks, FourRecordTest, ::testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Ranks, FourRecordTest, ::testing::Values(1, 2, 3, 4),
+                         [](const auto& info) { return "Rank" + std::to_string(info.param); });
 
 TEST_F(HighScoreTest, AFileOfFourRecordsFailsAtRankFiveWithTheFourShown) {
     const std::vector<Record> four(storedTable.begin(), storedTable.begin() + 4);

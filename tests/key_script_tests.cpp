@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "key_script.h"
 #include "platform/daily_game.h"
 #include "platform/key_codes.h"
@@ -211,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
     Runner, RunnerClock,
     ::testing::Values(ClockCase{"00:00:00.00", 0}, ClockCase{"00:00:30", 30 * nanosecondsPerSecond},
                       ClockCase{"23:59:59.99", nanosecondsPerDay - 10 * ms},
-                      ClockCase{"12:00:00.05", 12 * 3600 * nanosecondsPerSecond + 50 * ms}));
+                      ClockCase{"12:00:00.05", 12 * 3600 * nanosecondsPerSecond + 50 * ms}),
+    [](const auto& info) { return caseNameOf(info.param.text); });
 
 struct OptionErrorCase {
     const char* name;

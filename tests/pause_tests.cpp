@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "platform/pause_overlay.h"
 #include "platform/pause_state.h"
 #include "text/glyphs.h"
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                   FocusPause::On,
                   {FocusGained, FocusLost, Key},
                   "-Px-"}),
-    [](const ::testing::TestParamInfo<PauseCase>& info) { return std::to_string(info.index); });
+    ByCaseName{});
 
 // The overlay painted, rectangle by rectangle, on an output filled with a colour no rectangle
 // has; each output pixel then shows which colour is on top there.

@@ -4,6 +4,7 @@
 #include <array>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct WaitCase {
     const char* name;
     std::function<void(Machine&)> steps;
     std::vector<Wait> told;
+
+    // Shown by name where a case fails, rather than as the bytes of the struct.
+    friend void PrintTo(const WaitCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class MachineWaits : public MachineTest, public ::testing::WithParamInterface<WaitCase> {};

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "case_names.h"
 #include "platform/sdl/settings_file.h"
 #include "scratch_directory.h"
 
@@ -152,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "scoreboard_url = ftp://x\n[sound]\nvolume = 9\n",
                   with([](Settings& s) { s.volume = 9; }),
                   "scoreboard_url = ftp://x is no value for it"}),
-    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::to_string(info.index); });
+    ByCaseName{});
 
 TEST(SettingsFile, AMissingFileIsTheDefaultsAndOneThatIsNoTextIsSpoilt) {
     ScratchDirectory scratch;
@@ -376,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {false, {800, 600}, std::nullopt},
                  fileWith(false, {800, 600}, std::nullopt)}),
-    [](const ::testing::TestParamInfo<KeepCase>& info) { return std::to_string(info.index); });
+    ByCaseName{});
 
 struct FitCase {
     WindowSize asked;

@@ -48,7 +48,7 @@ void writeHeader(std::ostringstream& out, std::string_view imageName) {
         << imageName
         << ", the VGA BIOS in Debian's seabios package\n"
            "// (its font source, vgasrc/vgafonts.c, is in the public domain).\n"
-           "#include \"glyphs.h\"\n"
+           "#include \"text/glyphs.h\"\n"
            "\n"
            "namespace pinwheel {\n"
            "\n"

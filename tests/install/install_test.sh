@@ -45,6 +45,13 @@ for file in "$source_data"/*; do
     check "data file $(basename "$file") installed" cmp -s "$file" "$installed_data/$(basename "$file")"
 done
 check "only the data files" [ "$(ls "$installed_data")" = "$(ls "$source_data")" ]
+# What cmake --install wrote, every file of it, is what docs/installing.md's table tells.
+# shellcheck source=../docs/file_table.sh
+. "$(dirname "$0")/../docs/file_table.sh"
+mapfile -t installed <"$build/install_manifest.txt"  # (its last line has no newline)
+installed=("${installed[@]#"$prefix"/}")
+check "docs/installing.md's table holds the installed files" \
+    table_mismatches "$(dirname "$0")/../../docs/installing.md" "${installed[@]}"
 
 # The icons: PNG files of their own sizes, in full colour with alpha (colour type 6).
 png_header() {  # width, height, bit depth and colour type of a PNG file

@@ -75,14 +75,10 @@ play_on_terminal() {
         wait_for $start_timeout_seconds has_no_child "$game_pid"
         sleep $after_logo_seconds
         [ -z "$during_turn" ] || $during_turn
-        # Again each second, should a busy host still be loading when the first comes.
-        local presses=0
-        while ! ended "$game_pid" && [ "$presses" -lt $end_timeout_seconds ]; do
-            printf '\033' >&$keys
-            wait_for 1 ended "$game_pid"
-            presses=$((presses + 1))
-        done
-        ended "$game_pid" || kill -KILL "$game_pid"
+        # One Esc: the logo program has ended, so the game reads it, in its turn or from the
+        # terminal's buffer while it still loads. A game it does not end is killed (status 137).
+        printf '\033' >&$keys
+        wait_for $end_timeout_seconds ended "$game_pid" || kill -KILL "$game_pid"
     fi
     wait "$terminal_pid"
     status=$?

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# The Debian package: built with dpkg-buildpackage -us -uc -b from a scratch copy of the checkout
-# (nothing is written beside it), checked by lintian (no error and no warning, and every tag that
-# remains is one that docs/packaging.md lists), its AppStream entry and desktop entry validated,
-# and unpacked into a scratch root, where its files lie in Debian's layout for games and its
-# launcher usr/games/pinwheel starts the game through the logo program into a turn and out with
-# Esc, on a terminal of its own without a display.
+# The Debian package: the source package and the binary one built with dpkg-buildpackage -us -uc
+# from a scratch copy of the checkout (nothing is written beside it), both checked by lintian (no
+# error and no warning, and every tag that remains is one that docs/packaging.md lists), its
+# AppStream entry and desktop entry validated, and unpacked into a scratch root, where its files
+# are those of docs/packaging.md's table, in Debian's layout for games, and its launcher
+# usr/games/pinwheel starts the game through the logo program into a turn and out with Esc, on a
+# terminal of its own without a display.
 # Skipped (77) where the Debian build tools or the package's build dependencies can't be had.
-# usage: package_test.sh SOURCE_DIR SCRATCH_DIR
+# usage: package_test.sh SOURCE_DIR SCRATCH_DIR [JOBS]
 set -uo pipefail
 source_dir=$(readlink -f "$1")
 scratch=$2
-# ctest runs this test alone, so the build takes every core.
-jobs=$(nproc)
+# The build's jobs: as many as ctest counts the test for, and no more than the processors there
+# are (nproc: those this process may run on).
+jobs=${3:-$(nproc)}
+[ "$jobs" -le "$(nproc)" ] || jobs=$(nproc)
 
 skip() {
     echo "SKIP: $*"
@@ -44,32 +47,35 @@ package="$scratch/pinwheel_${version}_${architecture}.deb"
 changes="$scratch/pinwheel_${version}_${architecture}.changes"
 
 # --- The build -----------------------------------------------------------------------------------
-# The checkout's own files, as git knows them (committed or not, but not ignored), or without git
-# everything but the build folders.
 copy="$scratch/pinwheel-$version"
-mkdir -p "$copy"
-if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
-        while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
-        tar -c --null -T - -f -) | tar -x -C "$copy"
-else
-    tar -c -C "$source_dir" --exclude='./build*' --exclude='./obj-*' -f - . | tar -x -C "$copy"
-fi
+# shellcheck source=../copy_checkout.sh
+. "$(dirname "$0")/../copy_checkout.sh"
+copy_checkout "$source_dir" "$copy"
 # What git sees in the checkout, ignored files too, before and after: the same.
 checkout_state() { git -C "$source_dir" status --porcelain --ignored 2>/dev/null; }
 state_before=$(checkout_state)
-echo "Building the package in $copy (build.log)"
-if ! (cd "$copy" && env DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b) \
+echo "Building the source and binary packages in $copy (build.log)"
+# The same scratch folder every time, so that ccache, where it is installed, has the compiler's
+# output from the last run: a second run compiles only what changed. Its cache is named, as
+# debhelper gives the build a HOME of its own inside the scratch copy.
+compiler_launcher=()
+if command -v ccache >/dev/null; then
+    compiler_launcher=(CMAKE_CXX_COMPILER_LAUNCHER=ccache "CCACHE_DIR=$(ccache -k cache_dir)")
+fi
+if ! (cd "$copy" && env DEB_BUILD_OPTIONS="parallel=$jobs" "${compiler_launcher[@]}" dpkg-buildpackage -us -uc) \
     >"$scratch/build.log" 2>&1; then
     tail -n 60 "$scratch/build.log"
     fail "dpkg-buildpackage"
     finish
 fi
 check "the package is built ($(basename "$package"))" [ -f "$package" ]
+check "the source package is built" [ -f "$scratch/pinwheel_${version}.dsc" ]
+check "the changes name the source package" grep -q "pinwheel_${version}.dsc" "$changes"
 check "nothing is written in the checkout" [ "$(checkout_state)" = "$state_before" ]
 
 # --- lintian -------------------------------------------------------------------------------------
-# Every tag it shows, of every level; a tag that is not an error or a warning stays only where
+# The source package and the binary one, named by the changes. Every tag it shows, of every level;
+# a tag that is not an error or a warning stays only where
 # docs/packaging.md says why.
 lintian --display-info --pedantic --display-experimental --tag-display-limit 0 --fail-on error,warning \
     "$changes" >"$scratch/lintian.out" 2>"$scratch/lintian.err"
@@ -80,7 +86,7 @@ check "lintian finds no error and no warning (status $lintian_status: $(cat "$sc
 while read -r level tag; do
     check "lintian's $level $tag is explained in docs/packaging.md" \
         grep -q "^| \`$tag\` |" "$source_dir/docs/packaging.md"
-done < <(grep -E '^[EWIPXO]: ' "$scratch/lintian.out" | awk '{ print $1, $3 }' | sort -u)
+done < <(sed -nE 's/^([EWIPXO]): [^:]+: ([^ ]+).*/\1 \2/p' "$scratch/lintian.out" | sort -u)
 
 # --- The files -----------------------------------------------------------------------------------
 root="$scratch/root"
@@ -93,29 +99,23 @@ metainfo_name=$(basename "$source_dir"/install/*.metainfo.xml)
 metainfo="$root/usr/share/metainfo/$metainfo_name"
 page="$root/usr/share/man/man6/pinwheel.6.gz"
 
-# Exactly these files: nothing of the build's tools, tests or libraries besides them.
-expected_files() {
-    local file size
-    printf '%s\n' usr/games/pinwheel usr/lib/games/pinwheel/game usr/lib/games/pinwheel/prelude \
-        usr/share/games/pinwheel/play-folder.sh usr/share/games/pinwheel/play-options.sh \
-        usr/share/games/pinwheel/play-recordings.sh usr/share/applications/pinwheel.desktop \
-        "usr/share/metainfo/$metainfo_name" usr/share/man/man6/pinwheel.6.gz \
-        usr/share/doc/pinwheel/changelog.gz usr/share/doc/pinwheel/copyright
-    for file in "$source_dir"/data/*; do
-        echo "usr/share/games/pinwheel/data/$(basename "$file")"
-    done
-    for size in 16 32 48 64 128 256; do
-        echo "usr/share/icons/hicolor/${size}x${size}/apps/pinwheel.png"
-    done
-}
-unexpected=$(diff <(expected_files | sort) <(cd "$root" && find . ! -type d | cut -c3- | sort))
-check "the package holds exactly its files: $unexpected" [ -z "$unexpected" ]
+# Exactly the files of docs/packaging.md's table: nothing of the build's tools, tests or libraries
+# besides them.
+# shellcheck source=../docs/file_table.sh
+. "$(dirname "$0")/../docs/file_table.sh"
+mapfile -t packaged < <(cd "$root" && find . ! -type d | cut -c3- | sort)
+check "docs/packaging.md's table holds the package's files" \
+    table_mismatches "$source_dir/docs/packaging.md" "${packaged[@]}"
+for size in 16 32 48 64 128 256; do
+    check "the icon at ${size}x${size}" [ -f "$root/usr/share/icons/hicolor/${size}x${size}/apps/pinwheel.png" ]
+done
 check "the launcher is an executable" [ -x "$launcher" ]
 check "the game is an executable" [ -x "$programs/game" ]
 check "the logo program is an executable beside it" [ -x "$programs/prelude" ]
 for file in "$source_dir"/data/*; do
     check "data file $(basename "$file") installed" cmp -s "$file" "$installed_data/$(basename "$file")"
 done
+check "only the data files" [ "$(ls "$installed_data")" = "$(ls "$source_dir/data")" ]
 
 # The desktop entry and the AppStream entry are valid and belong together.
 validation=$(desktop-file-validate "$entry" 2>&1)

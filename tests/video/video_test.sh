@@ -166,8 +166,18 @@ check_video() {
     done
 }
 
-check_video mp4 h264 aac
-check_video webm vp8 opus
+# The two containers side by side (their files are apart: run.CONTAINER, CONTAINER-*), each
+# told whole after the other, in order.
+check_video mp4 h264 aac > check-mp4.out 2>&1 &
+mp4_check=$!
+check_video webm vp8 opus > check-webm.out 2>&1 &
+webm_check=$!
+wait "$mp4_check"
+mp4_status=$?
+wait "$webm_check"
+webm_status=$?
+cat check-mp4.out check-webm.out
+[ "$mp4_status" -eq 0 ] && [ "$webm_status" -eq 0 ] || exit 1
 
 # The hand-over from the logo program to the game: its key wait passed during its second tone,
 # the title picture at once, with moves and two turns of a group typed ahead for the game. The
