@@ -71,13 +71,14 @@ std::string desktopDailyGame(const std::string& day, const std::string& realTime
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
-    std::vector<std::string> variables = {"PINWHEEL_DAILY=" + day,
-                                          "PINWHEEL_RECORDINGS=" + folder.string(),
-                                          "SDL_VIDEODRIVER=dummy",
-                                          "SDL_AUDIODRIVER=dummy",
-                                          "FAKETIME_DONT_FAKE_MONOTONIC=1",
-                                          "HOME=" + std::filesystem::current_path().string(),
-                                          "PATH=/usr/bin:/bin"};
+    std::vector<std::string> variables = {
+        "PINWHEEL_DAILY=" + day, "PINWHEEL_RECORDINGS=" + folder.string(), "SDL_VIDEODRIVER=dummy",
+        "SDL_AUDIODRIVER=dummy", "FAKETIME_DONT_FAKE_MONOTONIC=1",
+        "HOME=" + std::filesystem::current_path().string(), "PATH=/usr/bin:/bin",
+        // faketime comes into the game before the address
+        // sanitizer's runtime, which a sanitized game would
+        // otherwise refuse to start with
+        "ASAN_OPTIONS=verify_asan_link_order=0"};
     std::vector<char*> environment;
     for (std::string& variable : variables) {
         environment.push_back(variable.data());
