@@ -16,6 +16,7 @@ const moreKeys = {
   Up: {key: 'ArrowUp', code: 'ArrowUp', keyCode: 38},
   Pause: {key: 'Pause', code: 'Pause', keyCode: 19},
   x: {key: 'x', code: 'KeyX', keyCode: 88, text: 'x'},
+  Shift: {key: 'Shift', code: 'ShiftLeft', keyCode: 16, modifiers: 8},
 };
 
 // A desktop page, loaded, its first frame ("Please wait...") shown.
@@ -81,6 +82,32 @@ async function spaceAndEscAtTitle(browser, url, context) {
   const last = await frames.lastFrame(page, 'keyboard-space-esc-end');
   frames.runnerFrames(runner, dataDir, clock, await keyLog(page), [last], work);
   frames.comparePicture(last, outDir, check);
+  await page.close();
+}
+
+// The logo's last tone is cut off where the logo program ends. While its 10 kHz tone sounds, the
+// space bar for its key wait, the space bar for the title picture and the keys of the game's
+// first turns come in one task: the title ends at once, and with it the tone, cut short; the
+// game's turns of a group, read from the keys left in the buffer, then sound their tones whole.
+const typedAhead = [keys.Space, keys.Space, keys.Left, keys.Left, keys.Left, keys.Left, keys.Down,
+                    keys.Space, keys.Space];
+
+async function logoToneCutAtItsEnd(browser, url, context) {
+  const {check, checkSound, audioTap} = context;
+  const page = await startedPage(browser, url, (page) => page.evaluateOnNewDocument(audioTap));
+  // A key the program does not get (Shift alone) lets the page start its sound.
+  await press(page, moreKeys.Shift);
+  await waitFor(page, 'pinwheelRecord.tonesScheduled >= 2', 60000, 'the logo\'s tones');
+  const tonesBefore = await page.evaluate('pinwheelRecord.tonesScheduled');
+  await keysAtOnce(page, typedAhead);
+  await moments.waitForGame(page);
+  await waitFor(page, 'pinwheelRecord.tonesScheduled >= ' + (tonesBefore + 4), 10000, 'the turns\' tones');
+  await waitFor(page, 'pinwheelPage.audioState() === "suspended"', 5000, 'the rest').catch(() => null);
+  // 330 sound ticks when it sounds whole; the title picture takes a tenth of that.
+  await checkSound(page, 'logo-tone-cut', ['5000:66,10000:1-200', '100:9,150:9,100:9,150:9'],
+                   'the logo\'s last tone is cut off at its end, and the game\'s turns typed ahead sound whole');
+  await press(page, moreKeys.Esc);
+  await waitFor(page, 'pinwheelRecord.ended', 10000, 'the game\'s end');
   await page.close();
 }
 
@@ -453,5 +480,5 @@ async function gamepadGame(browser, url, context) {
   await page.close();
 }
 
-module.exports = {escWhileWaiting, spaceAndEscAtTitle, fifteenKeysWhileWaiting, focusPauses, pauses, gamepadGame,
+module.exports = {escWhileWaiting, spaceAndEscAtTitle, fifteenKeysWhileWaiting, logoToneCutAtItsEnd, focusPauses, pauses, gamepadGame,
                   moreKeys, startedPage, keysAtOnce};
