@@ -226,7 +226,7 @@ async function pauses(browser, url, context) {
       hint: document.getElementById('hint').textContent,
     }));
     check(shown.overlay && shown.text === 'Paused' && shown.hint === 'Paused. Any key goes on.',
-          'the Pause key shows "Paused" over the picture, and the hint says how to go on (' + JSON.stringify(shown) + ')');
+          'the Pause key shows "Paused", and the hint says how to go on (' + JSON.stringify(shown) + ')');
     // The picture is hidden, not dimmed: "Paused" alone on black where the canvas shows.
     const seen = await frames.shoot(page, 'paused', outDir);
     let lit = 0, coloured = 0;
