@@ -174,10 +174,11 @@ TEST(RunnerOptions, ADailyGameStartsAtItsDaysClock) {
 }
 
 TEST(RunnerOptions, EveryOptionTakesItsValue) {
-    const RunnerOptions options =
-        parseOptions({"game", "--clock", "07:08:09.10", "--keys", "k.txt", "--until", "1500",
-                      "--shot", "250:a.png", "--shot", "end:b.png", "--dump", "0:c.raw", "--tones",
-                      "t.txt", "--report", "r.json", "--no-prelude"});
+    const RunnerOptions options = parseOptions(
+        {"game",    "--clock",   "07:08:09.10", "--keys",   "k.txt",     "--until",
+         "1500",    "--shot",    "250:a.png",   "--shot",   "end:b.png", "--dump",
+         "0:c.raw", "--tones",   "t.txt",       "--report", "r.json",    "--no-prelude",
+         "--pause", "2000:9500", "--stall",     "300:800",  "--pause",   "0:0"});
     EXPECT_EQ(options.startTimeOfDay, ((7 * 60 + 8) * 60 + 9) * nanosecondsPerSecond + 100 * ms);
     EXPECT_EQ(options.keysFile, "k.txt");
     EXPECT_EQ(options.until, 1500 * ms);
@@ -192,6 +193,14 @@ TEST(RunnerOptions, EveryOptionTakesItsValue) {
     EXPECT_EQ(options.tonesFile, "t.txt");
     EXPECT_EQ(options.reportFile, "r.json");
     EXPECT_FALSE(options.prelude);
+    ASSERT_EQ(options.pauses.size(), 2u);
+    EXPECT_EQ(options.pauses[0].at, 2000 * ms);
+    EXPECT_EQ(options.pauses[0].length, 9500 * ms);
+    EXPECT_EQ(options.pauses[1].at, 0);
+    EXPECT_EQ(options.pauses[1].length, 0);
+    ASSERT_EQ(options.stalls.size(), 1u);
+    EXPECT_EQ(options.stalls[0].at, 300 * ms);
+    EXPECT_EQ(options.stalls[0].length, 800 * ms);
 }
 
 struct ClockCase {
@@ -273,6 +282,18 @@ INSTANTIATE_TEST_SUITE_P(
                         "--shot: \"later\" is no time in milliseconds"},
         OptionErrorCase{
             "DumpWithoutTime", {"game", "--dump", "d.raw"}, "--dump: \"d.raw\" is not MS:FILE"},
+        OptionErrorCase{"PauseWithoutLength",
+                        {"game", "--pause", "5000"},
+                        "--pause: \"5000\" is not MS:LENGTH"},
+        OptionErrorCase{"PauseOfNoLength",
+                        {"game", "--pause", "5000:long"},
+                        "--pause: \"long\" is no time in milliseconds"},
+        OptionErrorCase{"StallAtNoTime",
+                        {"game", "--stall", "-5:100"},
+                        "--stall: \"-5\" is no time in milliseconds"},
+        OptionErrorCase{"PauseInAReplay",
+                        {"game", "--replay", "a.rec", "--pause", "1:1"},
+                        "--pause cannot go with --replay: the recording decides it"},
         OptionErrorCase{"NoPreludeForThePrelude",
                         {"prelude", "--no-prelude"},
                         "--no-prelude is for the game only"},

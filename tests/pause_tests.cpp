@@ -1,11 +1,12 @@
-// When the machine stands still (platform/pause_state.h), and the "Paused" drawn over the
+// When the machine stands still (platform/pause_state.h), and the "Paused" drawn instead of the
 // picture meanwhile (platform/pause_overlay.h).
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "case_names.h"
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
     ByCaseName{});
 
 // The overlay painted, rectangle by rectangle, on an output filled with a colour no rectangle
-// has; each output pixel then shows which colour is on top there.
+// has (the picture's); each output pixel then shows which colour is on top there.
 struct Painted {
     int width;
     int height;
@@ -146,55 +147,57 @@ struct Box {
     int height;
 };
 
+// The glyph pixel of `text` at `scale` whose top left corner is (left, top) on the picture,
+// at (x, y): set or not; none where (x, y) lies outside the text.
+std::optional<bool> glyphAt(std::string_view text, int scale, int left, int top, int x, int y) {
+    const int tx = x - left;
+    const int ty = y - top;
+    if (tx < 0 || ty < 0 || tx >= static_cast<int>(text.size()) * 8 * scale || ty >= 8 * scale) {
+        return std::nullopt;
+    }
+    const int column = tx / scale;
+    const auto code = static_cast<std::uint8_t>(text[static_cast<std::size_t>(column / 8)]);
+    return (glyph(code)[ty / scale] & (0x80 >> column % 8)) != 0;
+}
+
 // At each pixel of the 320 × 200 picture (the first output pixel of it, its edges rounded down as
-// the overlay's are), in a box of any size: the word's pixels
-// white exactly where the PC's glyphs have them, the panel dark around them with its light edge,
-// and the picture untouched outside the panel.
-TEST(PauseOverlay, ShowsTheWordInThePcsGlyphsOnAPanelInTheMiddleOfThePicture) {
+// the overlay's are), in a box of any size: nothing of the picture is left, the box is black,
+// "Paused" is white at twice the glyphs' size exactly where the PC's glyphs have it, centred
+// across the picture, and "Any key goes on." grey at their size below it; outside the box the
+// output is the overlay's to leave.
+TEST(PauseOverlay, HidesThePictureAndShowsTheWordAndItsHintInThePcsGlyphs) {
     const std::vector<Box> boxes = {{320, 200, 0, 0, 320, 200},   {960, 720, 0, 0, 960, 720},
                                     {1024, 768, 0, 0, 1024, 768}, {1920, 1080, 240, 0, 1440, 1080},
                                     {900, 700, 0, 12, 900, 675},  {333, 250, 0, 0, 333, 250}};
-    const OverlayRect panel = pausePanelOnPicture();
-    EXPECT_EQ(panel.x + panel.width / 2, overlayPictureWidth / 2);
-    EXPECT_EQ(panel.y + panel.height / 2, overlayPictureHeight / 2);
-    const int textX = panel.x + overlayMargin;
-    const int textY = panel.y + overlayMargin;
-    const int textWidth = static_cast<int>(std::strlen(pausedText)) * 8 * overlayGlyphScale;
+    const int wordLeft = (overlayPictureWidth - 6 * 8 * 2) / 2;
+    const int hintLeft = (overlayPictureWidth - 16 * 8) / 2;
+    constexpr int wordTop = 84;
+    constexpr int hintTop = 108;  // a glyph's height below the word
     for (const Box& box : boxes) {
         SCOPED_TRACE(::testing::Message() << box.width << " x " << box.height);
         const Painted out =
             paint(box.outputWidth, box.outputHeight, box.x, box.y, box.width, box.height);
         int wrong = 0;
+        int white = 0;
+        int grey = 0;
         for (int py = 0; py < overlayPictureHeight; ++py) {
             for (int px = 0; px < overlayPictureWidth; ++px) {
                 const int x = box.x + px * box.width / overlayPictureWidth;
                 const int y = box.y + py * box.height / overlayPictureHeight;
+                std::uint32_t wanted = overlayBackgroundColour;
+                if (glyphAt("Paused", 2, wordLeft, wordTop, px, py).value_or(false)) {
+                    wanted = overlayTextColour;
+                } else if (glyphAt("Any key goes on.", 1, hintLeft, hintTop, px, py)
+                               .value_or(false)) {
+                    wanted = overlayHintColour;
+                }
+                white += wanted == overlayTextColour ? 1 : 0;
+                grey += wanted == overlayHintColour ? 1 : 0;
+                EXPECT_EQ(pauseOverlayColourAt(px, py), wanted) << px << ", " << py;
                 if (x == box.x + (px + 1) * box.width / overlayPictureWidth ||
                     y == box.y + (py + 1) * box.height / overlayPictureHeight) {
                     continue;  // a box smaller than the picture leaves out some of its pixels
                 }
-                const bool inPanel = px >= panel.x && px < panel.x + panel.width && py >= panel.y &&
-                                     py < panel.y + panel.height;
-                const bool onEdge = inPanel &&
-                                    (px == panel.x + 1 || px == panel.x + panel.width - 2 ||
-                                     py == panel.y + 1 || py == panel.y + panel.height - 2) &&
-                                    px > panel.x && px < panel.x + panel.width - 1 &&
-                                    py > panel.y && py < panel.y + panel.height - 1;
-                std::uint32_t wanted = inPanel ? overlayPanelColour : picture;
-                if (onEdge) {
-                    wanted = overlayEdgeColour;
-                }
-                const int tx = px - textX;
-                const int ty = py - textY;
-                if (tx >= 0 && tx < textWidth && ty >= 0 && ty < 8 * overlayGlyphScale) {
-                    const int column = tx / overlayGlyphScale;
-                    const auto code = static_cast<std::uint8_t>(pausedText[column / 8]);
-                    const bool set =
-                        (glyph(code)[ty / overlayGlyphScale] & (0x80 >> column % 8)) != 0;
-                    wanted = set ? overlayTextColour : overlayPanelColour;
-                }
-                EXPECT_EQ(pauseOverlayColourAt(px, py).value_or(picture), wanted)
-                    << px << ", " << py;
                 if (out.at(x, y) != wanted && wrong++ < 5) {
                     ADD_FAILURE() << "picture pixel " << px << ", " << py << ": " << std::hex
                                   << out.at(x, y) << " rather than " << wanted;
@@ -202,6 +205,18 @@ TEST(PauseOverlay, ShowsTheWordInThePcsGlyphsOnAPanelInTheMiddleOfThePicture) {
             }
         }
         EXPECT_EQ(wrong, 0);
+        EXPECT_GT(white, 300);
+        EXPECT_GT(grey, 100);
+        // Every output pixel of the box is the overlay's: nothing of the picture shows through.
+        for (int y = box.y; y < box.y + box.height; ++y) {
+            for (int x = box.x; x < box.x + box.width; ++x) {
+                if (out.at(x, y) == picture) {
+                    ADD_FAILURE() << "the picture shows at " << x << ", " << y;
+                    y = box.y + box.height;
+                    break;
+                }
+            }
+        }
     }
 }
 

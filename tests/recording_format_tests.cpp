@@ -80,6 +80,9 @@ TEST(RecordingFormat, EveryEventReadsBackAsWritten) {
         Progress{2'000, 2'000'000'000},
         Check{"score", 999'990},
         Check{"calibration", -1},
+        Pause{4'100, 21'000'000'000, 9'500'000'000},
+        Pause{4'100, 21'000'000'000, 0},
+        Stall{1'300, 5'000'000'000, 800'000'000},
     };
     std::string text = header + beginOf("game", 55'310'123'456'789);
     for (const Event& event : events) {
@@ -156,6 +159,11 @@ TEST(RecordingFormat, SpoiltFilesAreRefusedAtTheirLine) {
         {game + "child 4 ran 27\n", 4},
         {game + "check score ten\n", 4},
         {game + "tune 1 2\n", 4},
+        {game + "pause 1 2\n", 4},       // no length
+        {game + "pause 1 2 3 4\n", 4},   // a word too many
+        {game + "pause 1 2 -3\n", 4},    // a length below nothing
+        {game + "stall 1 soon 3\n", 4},  // no time
+        {header + "stall 1 2 3\n", 3},   // outside any program
         {game + "\n", 4},
         {game + "end prelude 0 5\n", 4},  // the end of a program that did not begin
         {game + "closed prelude 1 2\n", 4},
@@ -186,6 +194,20 @@ TEST(RecordingFormat, ADailyGameNamesItsDayAfterTheRunLine) {
     EXPECT_EQ(recording.daily, "2026-12-24");
     EXPECT_EQ(recording.started, "2026-12-24 15:21:50");
     EXPECT_EQ(read(header + beginOf("game", 100)).daily, "");
+}
+
+// The lines of a pause and a stall, as a replay and a reader of the file find them.
+TEST(RecordingFormat, PausesAndStallsAreNotesOfTheirOwnLines) {
+    EXPECT_EQ(lineOf(Pause{4'100, 21'000'000'000, 9'500'000'000}),
+              "pause 4100 21000000000 9500000000\n");
+    EXPECT_EQ(lineOf(Stall{1'300, 5'000'000'000, 800'000'000}),
+              "stall 1300 5000000000 800000000\n");
+    EXPECT_TRUE(isNote(Pause{}));
+    EXPECT_TRUE(isNote(Stall{}));
+    for (const Event& other : std::vector<Event>{KeyDown{}, FileRead{}, ClockMove{}, ChildEnd{},
+                                                 Progress{}, Check{}, WindowClosed{}}) {
+        EXPECT_FALSE(isNote(other)) << lineOf(other);
+    }
 }
 
 TEST(RecordingFormat, AnotherVersionIsNamedInItsRefusal) {

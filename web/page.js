@@ -1,7 +1,7 @@
 // The page around the program: it lays out the picture, the hint line and (on a touch screen)
 // the controls, words the hint after what the program waits for, has the game's state said for
-// screen readers (spoken_text.js), shows the name field while a line is read, shows "Paused" over
-// the picture while the machine stands, says when the game (or a watched recording) has ended and
+// screen readers (spoken_text.js), shows the name field while a line is read, shows "Paused" instead
+// of the picture while the machine stands, says when the game (or a watched recording) has ended and
 // offers to play again, starts watching a recording, switches full screen, and registers the
 // service worker that keeps the page for offline play.
 

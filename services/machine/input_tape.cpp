@@ -9,6 +9,8 @@ namespace {
 constexpr Nanoseconds progressInterval = nanosecondsPerSecond;
 // Room for the lines a running program writes (a key, a moment), so that they allocate nothing.
 constexpr std::size_t lineRoom = 128;
+// Room for the run's notes, so that a stall taken up in a turn allocates nothing.
+constexpr std::size_t notesRoom = 64;
 
 // The input point of an event that has one.
 std::optional<recording::InputPoint> pointOf(const recording::Event& event) {
@@ -38,6 +40,8 @@ std::string nameOf(const recording::Event& event) {
             return "check of " + check.name;
         }
         std::string operator()(const recording::WindowClosed&) const { return "window close"; }
+        std::string operator()(const recording::Pause&) const { return "pause"; }
+        std::string operator()(const recording::Stall&) const { return "stall"; }
     };
     return std::visit(Name{}, event);
 }
@@ -49,6 +53,7 @@ InputTape::InputTape(recording::RunRecording* run, std::string_view program, Nan
     if (run_ == nullptr) {
         return;
     }
+    run_->notes.reserve(notesRoom);
     if (run_->player != nullptr) {
         tape_ = run_->player->takeTape(program_);
         if (tape_ != nullptr) {
@@ -65,11 +70,20 @@ InputTape::InputTape(recording::RunRecording* run, std::string_view program, Nan
     }
 }
 
+std::size_t InputTape::nextIndex() const {
+    std::size_t index = nextEntry_;
+    while (index < tape_->entries.size() && recording::isNote(tape_->entries[index].event)) {
+        ++index;
+    }
+    return index;
+}
+
 const recording::Entry* InputTape::next() const {
-    if (tape_ == nullptr || nextEntry_ == tape_->entries.size()) {
+    if (tape_ == nullptr) {
         return nullptr;
     }
-    return &tape_->entries[nextEntry_];
+    const std::size_t index = nextIndex();
+    return index == tape_->entries.size() ? nullptr : &tape_->entries[index];
 }
 
 template <typename Event>
@@ -91,7 +105,31 @@ const Event* InputTape::nextAtPoint() const {
 }
 
 void InputTape::take() {
+    passNotes();
     write(tape_->entries[nextEntry_++].event);
+}
+
+void InputTape::passNotes() {
+    while (tape_ != nullptr && nextEntry_ < tape_->entries.size() &&
+           recording::isNote(tape_->entries[nextEntry_].event)) {
+        const recording::Event& event = tape_->entries[nextEntry_++].event;
+        note(event, program_);
+        write(event);
+    }
+}
+
+void InputTape::note(const recording::Event& event, std::string_view program) {
+    using Kind = recording::RunNote::Kind;
+    if (const auto* pause = std::get_if<recording::Pause>(&event)) {
+        run_->notes.push_back({Kind::Pause, std::string(program), pause->at, pause->length});
+    } else if (const auto* stall = std::get_if<recording::Stall>(&event)) {
+        run_->notes.push_back({Kind::Stall, std::string(program), stall->at, stall->length});
+    }
+}
+
+void InputTape::stopReplaying() {
+    passNotes();
+    tape_ = nullptr;
 }
 
 void InputTape::write(const recording::Event& event) {
@@ -174,6 +212,24 @@ void InputTape::windowClosed(Nanoseconds at) {
     write(recording::WindowClosed{point_, at});
 }
 
+void InputTape::pause(Nanoseconds at, Nanoseconds length) {
+    if (run_ == nullptr || replaying()) {
+        return;
+    }
+    const recording::Pause pause{point_, at, length};
+    note(pause, program_);
+    write(pause);
+}
+
+void InputTape::stall(Nanoseconds at, Nanoseconds length) {
+    if (run_ == nullptr || replaying()) {
+        return;
+    }
+    const recording::Stall stall{point_, at, length};
+    note(stall, program_);
+    write(stall);
+}
+
 void InputTape::check(std::string_view name, std::int64_t value) {
     if (replaying()) {
         passMomentsUpTo(point_);
@@ -188,6 +244,7 @@ void InputTape::check(std::string_view name, std::int64_t value) {
                 disagree(std::string(name) + " is " + std::to_string(value) + " in the replay, " +
                          std::to_string(recorded->value) + " in the recording");
             }
+            passNotes();
             ++nextEntry_;
         }
     }
@@ -210,6 +267,7 @@ void InputTape::end(int status, Nanoseconds at) {
                      std::to_string(tape_->end->status) + " at " + std::to_string(tape_->end->at) +
                      " ns");
         }
+        passNotes();
     }
     if (run_ != nullptr && run_->writer != nullptr) {
         recording::writeEndLine(line_, program_, {status, at});
@@ -283,7 +341,13 @@ std::optional<std::string> InputTape::replayedFile(std::string_view name) {
 
 void InputTape::passOverChild(std::string_view program) {
     const recording::ProgramTape* child = run_->player->takeTape(program);
-    if (child == nullptr || run_->writer == nullptr) {
+    if (child == nullptr) {
+        return;
+    }
+    for (const recording::Entry& entry : child->entries) {
+        note(entry.event, child->program);
+    }
+    if (run_->writer == nullptr) {
         return;
     }
     recording::writeBeginLine(line_, child->program, child->timeOfDay);

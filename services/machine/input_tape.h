@@ -9,6 +9,10 @@
 // Times are counted from the machine's start. An input point is counted at each of the
 // machine's comparisons with the host's clock, at each wait and at each child start: the places
 // where what comes from outside enters.
+//
+// It notes the pauses and the stalls of the host the pace took up, too: they change nothing in
+// the run, and a replay passes the recording's on (into its own recording, and into the run's
+// notes) as it comes to them, whatever lies between.
 
 #include <optional>
 #include <string>
@@ -35,9 +39,9 @@ class InputTape {
     // Whether a replay at once has come to where the run goes on live: the end of the
     // recording, or the moment its window was closed.
     bool reachedLiveEnd() const;
-    // The replay stops here: nothing more is taken from the recording or compared with it. A
-    // resumed run goes on live (and is recorded on); a watched one ends.
-    void stopReplaying() { tape_ = nullptr; }
+    // The replay stops here: nothing more is taken from the recording or compared with it (but
+    // the notes up to there). A resumed run goes on live (and is recorded on); a watched one ends.
+    void stopReplaying();
 
     // The next input point.
     void nextPoint();
@@ -50,6 +54,10 @@ class InputTape {
     // Where the run has got to, written once a second of the emulated clock.
     void progress(Nanoseconds at);
     void windowClosed(Nanoseconds at);
+    // The machine stood still, paused, for `length` of real time; the pace took up a stall of
+    // the host `length` long. Noted in a live run only: a replay passes the recording's.
+    void pause(Nanoseconds at, Nanoseconds length);
+    void stall(Nanoseconds at, Nanoseconds length);
     // A value a replay must find again (a check in a replay).
     void check(std::string_view name, std::int64_t value);
     void end(int status, Nanoseconds at);
@@ -75,12 +83,17 @@ class InputTape {
     void disagree(const std::string& what);
 
   private:
+    // The next entry that is not a note: the notes before it are passed as it is taken.
     const recording::Entry* next() const;
+    std::size_t nextIndex() const;
     template <typename Event>
     const Event* nextAtPoint() const;
     // Takes the next entry; it goes on into the new recording of a replayed run.
     void take();
     void passMomentsUpTo(recording::InputPoint point);
+    // The notes before the next entry that is not one, written on and told.
+    void passNotes();
+    void note(const recording::Event& event, std::string_view program);
     void write(const recording::Event& event);
 
     recording::RunRecording* run_ = nullptr;

@@ -82,6 +82,7 @@ void Machine::keepUpWithHost(Nanoseconds lag) {
     if (running && growth > catchUpLimit && growth <= longestStallTakenUp) {
         hostOffset_ += growth;
         lag -= growth;
+        tape_.stall(sinceStart(), growth);
     }
     if (lag > catchUpLimit) {
         emulatedTime_ += lag;
@@ -183,7 +184,11 @@ bool Machine::idleInRealTime(Nanoseconds deadline, WakeOn wake) {
 void Machine::takeUpStallInWait(Nanoseconds wakeAt) {
     const Nanoseconds late = platform_.now() - wakeAt;
     if (late > catchUpLimit && (late <= longestStallTakenUp || tape_.replaying())) {
+        // Where the wait had come to on the emulated clock, which moves on only as it ends.
+        const Nanoseconds moment = std::max(emulatedTime_, wakeAt - hostOffset_);
         hostOffset_ += late;
+        // A live run's; a replay's host is not the recorded one.
+        tape_.stall(moment - startTime_, late);
     }
 }
 
@@ -225,6 +230,11 @@ std::optional<Nanoseconds> Machine::pumpLiveEvents(Nanoseconds moment) {
                 keys_.push(event.key);
                 tape_.keyDown(moment - startTime_, event.key);
                 firstKey = firstKey.value_or(moment);
+                break;
+            case InputKind::PauseEnded:
+                // Nothing of the run changes (the clock stood with the platform's); the
+                // recording tells it.
+                tape_.pause(moment - startTime_, event.pausedFor);
                 break;
             case InputKind::WindowClosed:
                 tape_.windowClosed(moment - startTime_);

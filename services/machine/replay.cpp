@@ -52,8 +52,9 @@ std::optional<Nanoseconds> Machine::pumpReplayedEvents(Nanoseconds moment) {
 void Machine::takeLiveEventsWhileReplaying() {
     InputEvent event;
     while (platform_.nextEvent(event)) {
-        const bool stops = event.kind == InputKind::WindowClosed ||
-                           (!tape_.replayingAtOnce() && event.key.character == keys::escape);
+        const bool escape = event.kind == InputKind::Key && event.key.character == keys::escape;
+        const bool stops =
+            event.kind == InputKind::WindowClosed || (!tape_.replayingAtOnce() && escape);
         if (stops) {
             tape_.stopReplaying();
             platform_.endRun();  // the game that started the logo program stops watching too

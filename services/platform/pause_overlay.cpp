@@ -1,7 +1,5 @@
 #include "platform/pause_overlay.h"
 
-#include <cstring>
-
 #include "text/glyphs.h"
 
 namespace pinwheel {
@@ -21,82 +19,59 @@ OverlayRect toOutput(int left, int top, int right, int bottom, int x, int y, int
     return {outLeft, outTop, outRight - outLeft, outBottom - outTop, colour};
 }
 
-}  // namespace
-
-OverlayRect pausePanelOnPicture() {
-    const int textWidth =
-        static_cast<int>(std::strlen(pausedText)) * glyphPixels * overlayGlyphScale;
-    const int textHeight = glyphPixels * overlayGlyphScale;
-    const int width = textWidth + 2 * overlayMargin;
-    const int height = textHeight + 2 * overlayMargin;
-    return {(overlayPictureWidth - width) / 2, (overlayPictureHeight - height) / 2, width, height,
-            overlayPanelColour};
+int lineLeft(const OverlayLine& line) {
+    const int width = static_cast<int>(line.text.size()) * glyphPixels * line.scale;
+    return (overlayPictureWidth - width) / 2;
 }
 
-std::optional<std::uint32_t> pauseOverlayColourAt(int x, int y) {
-    const OverlayRect panel = pausePanelOnPicture();
-    const int right = panel.x + panel.width;
-    const int bottom = panel.y + panel.height;
-    if (x < panel.x || x >= right || y < panel.y || y >= bottom) {
-        return std::nullopt;
+// Whether the glyph pixel at `column` (counted along the whole line) of glyph row `row` is set.
+bool glyphPixelSet(const OverlayLine& line, int column, int row) {
+    const auto code =
+        static_cast<std::uint8_t>(line.text[static_cast<std::size_t>(column) / glyphPixels]);
+    return (glyph(code)[row] & (0x80 >> column % glyphPixels)) != 0;
+}
+
+}  // namespace
+
+std::uint32_t pauseOverlayColourAt(int x, int y) {
+    for (const OverlayLine& line : overlayLines) {
+        const int textX = x - lineLeft(line);
+        const int textY = y - line.top;
+        const int columns = static_cast<int>(line.text.size()) * glyphPixels;
+        if (textX >= 0 && textX < columns * line.scale && textY >= 0 &&
+            textY < glyphPixels * line.scale &&
+            glyphPixelSet(line, textX / line.scale, textY / line.scale)) {
+            return line.colour;
+        }
     }
-    const int textX = x - (panel.x + overlayMargin);
-    const int textY = y - (panel.y + overlayMargin);
-    const int textWidth =
-        static_cast<int>(std::strlen(pausedText)) * glyphPixels * overlayGlyphScale;
-    if (textX >= 0 && textX < textWidth && textY >= 0 && textY < glyphPixels * overlayGlyphScale) {
-        const int column = textX / overlayGlyphScale;
-        const auto code = static_cast<std::uint8_t>(pausedText[column / glyphPixels]);
-        const bool set =
-            (glyph(code)[textY / overlayGlyphScale] & (0x80 >> column % glyphPixels)) != 0;
-        return set ? overlayTextColour : overlayPanelColour;
-    }
-    const bool insideEdge = x > panel.x && x < right - 1 && y > panel.y && y < bottom - 1;
-    const bool onEdge = x == panel.x + 1 || x == right - 2 || y == panel.y + 1 || y == bottom - 2;
-    return insideEdge && onEdge ? overlayEdgeColour : overlayPanelColour;
+    return overlayBackgroundColour;
 }
 
 std::vector<OverlayRect> pauseOverlay(int x, int y, int width, int height) {
     std::vector<OverlayRect> rects;
-    const OverlayRect panel = pausePanelOnPicture();
-    const int left = panel.x;
-    const int top = panel.y;
-    const int right = panel.x + panel.width;
-    const int bottom = panel.y + panel.height;
     const auto add = [&](int l, int t, int r, int b, std::uint32_t colour) {
         const OverlayRect rect = toOutput(l, t, r, b, x, y, width, height, colour);
         if (rect.width > 0 && rect.height > 0) {
             rects.push_back(rect);
         }
     };
-    add(left, top, right, bottom, overlayPanelColour);
-    // The edges lie one picture pixel inside the panel, one picture pixel wide.
-    add(left + 1, top + 1, right - 1, top + 2, overlayEdgeColour);
-    add(left + 1, bottom - 2, right - 1, bottom - 1, overlayEdgeColour);
-    add(left + 1, top + 2, left + 2, bottom - 2, overlayEdgeColour);
-    add(right - 2, top + 2, right - 1, bottom - 2, overlayEdgeColour);
-
-    const int textLeft = left + overlayMargin;
-    const int textTop = top + overlayMargin;
-    const std::size_t length = std::strlen(pausedText);
-    for (int line = 0; line < glyphPixels; ++line) {
-        const int rowTop = textTop + line * overlayGlyphScale;
-        // Runs of set pixels along the whole line of text, joined across glyphs.
-        int runStart = -1;
-        const int linePixels = static_cast<int>(length) * glyphPixels;
-        for (int column = 0; column <= linePixels; ++column) {
-            bool set = false;
-            if (column < linePixels) {
-                const auto code = static_cast<std::uint8_t>(pausedText[column / glyphPixels]);
-                set = (glyph(code)[line] & (0x80 >> column % glyphPixels)) != 0;
-            }
-            if (set && runStart < 0) {
-                runStart = column;
-            } else if (!set && runStart >= 0) {
-                add(textLeft + runStart * overlayGlyphScale, rowTop,
-                    textLeft + column * overlayGlyphScale, rowTop + overlayGlyphScale,
-                    overlayTextColour);
-                runStart = -1;
+    add(0, 0, overlayPictureWidth, overlayPictureHeight, overlayBackgroundColour);
+    for (const OverlayLine& line : overlayLines) {
+        const int left = lineLeft(line);
+        const int columns = static_cast<int>(line.text.size()) * glyphPixels;
+        for (int row = 0; row < glyphPixels; ++row) {
+            const int rowTop = line.top + row * line.scale;
+            // Runs of set pixels along the whole line of text, joined across glyphs.
+            int runStart = -1;
+            for (int column = 0; column <= columns; ++column) {
+                const bool set = column < columns && glyphPixelSet(line, column, row);
+                if (set && runStart < 0) {
+                    runStart = column;
+                } else if (!set && runStart >= 0) {
+                    add(left + runStart * line.scale, rowTop, left + column * line.scale,
+                        rowTop + line.scale, line.colour);
+                    runStart = -1;
+                }
             }
         }
     }

@@ -28,11 +28,13 @@ using KeyBuffer = KeyQueue<15>;
 enum class InputKind {
     Key,           // a key went down (auto-repeat included); `key` says which
     WindowClosed,  // the user closed the window: the program ends at once
+    PauseEnded,    // the machine stood still (paused) and goes on; `pausedFor` says how long
 };
 
 struct InputEvent {
     InputKind kind = InputKind::Key;
-    KeyPress key;  // for InputKind::Key
+    KeyPress key;               // for InputKind::Key
+    Nanoseconds pausedFor = 0;  // for InputKind::PauseEnded: real time, which the clock never saw
 };
 
 // A picture to show: `width` × `height` palette indices, row after row, through 256 palette entries
@@ -110,7 +112,8 @@ class Platform {
     // The local time of day at now() = 0, in nanoseconds since midnight.
     Nanoseconds timeOfDayAtStart() const;
     void sleepUntil(Nanoseconds deadline, WakeOn wake);
-    // The oldest waiting input event, if there is one; never waits.
+    // The oldest waiting input event, if there is one; never waits. A pause's end comes as an
+    // event as soon as the pause is over (a sleep that wakes for input wakes for it).
     bool nextEvent(InputEvent& event);
 
     // Shows the frame. The caller presents at most once per refresh interval.

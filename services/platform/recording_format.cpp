@@ -177,6 +177,16 @@ std::optional<Event> readEvent(std::string_view keyword, Words& words) {
         }
         return keyword == "clock" ? Event(ClockMove{*point, *at}) : Event(Progress{*point, *at});
     }
+    if (keyword == "pause" || keyword == "stall") {
+        const auto point = words.point();
+        const auto at = words.time();
+        const auto length = words.time();
+        if (!point || !at || !length || !words.done()) {
+            return std::nullopt;
+        }
+        return keyword == "pause" ? Event(Pause{*point, *at, *length})
+                                  : Event(Stall{*point, *at, *length});
+    }
     if (keyword == "child") {
         const auto point = words.point();
         const auto start = words.word();
@@ -345,6 +355,12 @@ void writeEventLine(std::string& line, const Event& event, std::string_view prog
         }
         void operator()(const Check& check) const {
             LineBuilder(line) << "check" << check.name << check.value;
+        }
+        void operator()(const Pause& pause) const {
+            LineBuilder(line) << "pause" << pause.point << pause.at << pause.length;
+        }
+        void operator()(const Stall& stall) const {
+            LineBuilder(line) << "stall" << stall.point << stall.at << stall.length;
         }
         void operator()(const WindowClosed& closed) const {
             LineBuilder(line) << "closed" << program << closed.point << closed.at;

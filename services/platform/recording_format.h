@@ -17,6 +17,10 @@
 //                                            missing, or failed): the keys it left unread
 //   at 2000 2000000000                       the run reached this input point and moment
 //   check score 535                          a value the replay must find again
+//   pause 4100 21000000000 9500000000        the machine stood still (paused) at that input point
+//                                            and ns of its clock, for that many ns of real time
+//   stall 1300 5000000000 800000000          a stall of the host that many ns long was taken up
+//                                            there, as time that never passed for the machine
 //   closed game 9000 15000000000             the program's window was closed
 //   end game 0 15000000000                   the program ended, with its exit status, at that ns
 //
@@ -24,6 +28,10 @@
 // outside (its comparisons with the host's clock, its waits, its child starts), so a replay puts
 // each input where it came, whatever the host's timing was. A program started by another has its
 // lines, begin to end, in the middle of its parent's.
+//
+// Pauses and stalls are notes: they tell what happened around the run, and a replay passes them
+// on without taking anything from them (the machine's own time never saw either). A recording
+// made before they were noted has none, and reads and replays as it always did.
 
 #include <cstdint>
 #include <optional>
@@ -71,12 +79,34 @@ struct WindowClosed {
     InputPoint point = 0;
     Nanoseconds at = 0;
 };
+// The machine stood still (paused: by the Pause key, the window or the page losing the focus,
+// the page's question) for `length` of real time, noted at the input point and moment of its
+// clock at which it took the pause's end.
+struct Pause {
+    InputPoint point = 0;
+    Nanoseconds at = 0;
+    Nanoseconds length = 0;
+};
+// The pace took up a stall of the host, `length` long, as time that never passed for the
+// machine (in a running program, or in a timed wait).
+struct Stall {
+    InputPoint point = 0;
+    Nanoseconds at = 0;
+    Nanoseconds length = 0;
+};
 struct ProgramEnd {
     int status = 0;
     Nanoseconds at = 0;
 };
 
-using Event = std::variant<KeyDown, FileRead, ClockMove, ChildEnd, Progress, Check, WindowClosed>;
+using Event = std::variant<KeyDown, FileRead, ClockMove, ChildEnd, Progress, Check, WindowClosed,
+                           Pause, Stall>;
+
+// Whether the event is a note (a pause or a stall), which a replay passes on and takes nothing
+// from.
+inline bool isNote(const Event& event) {
+    return std::holds_alternative<Pause>(event) || std::holds_alternative<Stall>(event);
+}
 
 // One event of a program's part, with the line it stands on.
 struct Entry {

@@ -65,10 +65,21 @@ enum class RecordingUse { Replay, Resume };
 // had, in one line that names the file (and the line where it goes wrong).
 std::variant<Recording, std::string> loadRecording(const std::string& path, RecordingUse use);
 
+// A pause or a stall of one of the run's programs, as the run tells it (the headless runner's
+// report): noted as it happened in a live run, passed in a replay.
+struct RunNote {
+    enum class Kind { Pause, Stall };
+    Kind kind = Kind::Pause;
+    std::string program;
+    Nanoseconds at = 0;      // on that program's clock, since its start
+    Nanoseconds length = 0;  // of real time
+};
+
 // What the machines of a run find on their platform.
 struct RunRecording {
     RecordingWriter* writer = nullptr;  // where the run is recorded; none: it is not
     RecordingPlayer* player = nullptr;  // what the run replays; none: it is live
+    std::vector<RunNote> notes = {};    // every program's pauses and stalls, in order
 };
 
 // The exit status of a replay that went another way than its recording.

@@ -1,7 +1,7 @@
 // The page as a player's console: one keyboard for the game and the logo program it starts (keys
 // typed during "Please wait..." go to the logo, those it leaves come back to the game in order),
 // the pause (the page hidden behind another tab, the Pause key: the clock, the time bar and the
-// speaker stand, and "Paused" shows over the picture), and a scripted gamepad playing a game.
+// speaker stand, and "Paused" shows instead of the picture), and a scripted gamepad playing a game.
 
 'use strict';
 const {execFileSync} = require('child_process');
@@ -253,8 +253,18 @@ async function pauses(browser, url, context) {
       hint: document.getElementById('hint').textContent,
     }));
     check(shown.overlay && shown.text === 'Paused' && shown.hint === 'Paused. Any key goes on.',
-          'the Pause key shows "Paused" over the picture, and the hint says how to go on (' + JSON.stringify(shown) + ')');
-    await page.screenshot({path: path.join(outDir, 'paused.png')});
+          'the Pause key shows "Paused", and the hint says how to go on (' + JSON.stringify(shown) + ')');
+    // The picture is hidden, not dimmed: "Paused" alone on black where the canvas shows.
+    const seen = await frames.shoot(page, 'paused', outDir);
+    let lit = 0, coloured = 0;
+    for (let i = 0; i < seen.rgb.length; i += 3) {
+      const [r, g, b] = [seen.rgb[i], seen.rgb[i + 1], seen.rgb[i + 2]];
+      if (Math.max(r, g, b) > 40) lit++;
+      if (Math.max(r, g, b) - Math.min(r, g, b) > 24) coloured++;
+    }
+    check(coloured === 0 && lit > 0 && lit < seen.rgb.length / 3 / 20,
+          'while paused the picture is hidden, "Paused" alone on black (' + lit + ' of its pixels lit, ' +
+              coloured + ' in colour)');
     await press(page, {key: 'Shift', code: 'ShiftLeft', keyCode: 16, modifiers: 8});
     await sleep(200);  // time for a fault to show: nothing is to happen
     check(await page.evaluate('pinwheelRecord.pauses.at(-1).endPageMs === null'), 'Shift alone does not end the pause');

@@ -8,6 +8,7 @@
 
 'use strict';
 const path = require('path');
+const {PNG} = require('pngjs');
 const {newPage, waitFor, sleep} = require('./browser.js');
 const moments = require('./page_moments.js');
 
@@ -32,6 +33,28 @@ function controlBoxes(page) {
     }
     return boxes;
   });
+}
+
+// How many places of the canvas show colour on a screenshot, the question's answers (which have
+// colours of their own) left out: none while the question hides the picture.
+async function colouredUnderQuestion(page, file) {
+  const png = await page.screenshot({path: file});
+  const {canvas, answers, ratio} = await page.evaluate(() => ({
+    canvas: document.getElementById('canvas').getBoundingClientRect().toJSON(),
+    answers: [...document.querySelectorAll('#quit-ask button')].map((b) => b.getBoundingClientRect().toJSON()),
+    ratio: devicePixelRatio,
+  }));
+  const shot = PNG.sync.read(png);
+  let coloured = 0;
+  for (let y = canvas.y + 1; y < canvas.y + canvas.height - 1; y += 2) {
+    for (let x = canvas.x + 1; x < canvas.x + canvas.width - 1; x += 2) {
+      if (answers.some((b) => x >= b.x - 2 && x <= b.x + b.width + 2 && y >= b.y - 2 && y <= b.y + b.height + 2)) continue;
+      const at = (Math.floor(y * ratio) * shot.width + Math.floor(x * ratio)) * 4;
+      const [r, g, b] = [shot.data[at], shot.data[at + 1], shot.data[at + 2]];
+      if (Math.max(r, g, b) - Math.min(r, g, b) > 24) coloured++;
+    }
+  }
+  return coloured;
 }
 
 // The buttons shown over the picture (the question, the end) and the name field: their sizes.
@@ -118,6 +141,9 @@ async function controlsGame(browser, url, kit, device) {
   await waitFor(page, '!document.getElementById("quit-ask").hidden && pinwheelRecord.pauses.length > 0 && ' +
                 'pinwheelRecord.pauses.at(-1).cause === "asking"', 5000, 'the question');
   await look('Quit\'s question');
+  const coloured = await colouredUnderQuestion(
+      page, path.join(outDir, 'controls-' + device.width + 'x' + device.height + '-asked.png'));
+  check(coloured === 0, size + ': while Quit asks, the picture is hidden (' + coloured + ' places in colour)');
   const sizes = await overPictureSizes(page);
   check(sizes.length === 2 && sizes.every((part) => part.width >= leastSide && part.height >= leastSide),
         size + ': the question\'s answers at least 48 × 48 (' + JSON.stringify(sizes) + ')');

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The machine as a player's console, on the real game in a window under Xvfb (without its logo
 # program, for speed). Pause: in a turn the focus is taken away for 10 s (another window focused)
-# and then the Pause key is pressed for 10 s: each time "Paused" shows over the picture, the time
-# bar moves by less than a row, the key that ends the pause does not reach the game, and the
-# turn then runs on at the pace it had; after a pause the picture is the game's own again. The
+# and then the Pause key is pressed for 10 s: each time the picture is hidden, "Paused" and its
+# hint alone on black from the pause's start to its end, the time bar stands (after the pause it
+# has lost no more than the time outside the pause took), the key that ends the pause does not
+# reach the game, and the turn then runs on at the pace it had; after a pause the picture is the
+# game's own again. The
 # remembered settings: a window moved and resized, and full screen, come back on the next run
 # (with no window manager the game itself sizes a full-screen window over the screen); an option
 # for one run is not remembered; a bad value in the settings file gets one line and is left out
@@ -128,7 +130,7 @@ tenths() {
 # pause_for WAY: a pause of pause_seconds begun and ended the WAY said ("focus" or "key"), in a
 # running turn; checks the bar, the picture and the pace around it.
 pause_for() {
-    local way=$1 before after during_start during_end rate started resumed end_tenths
+    local way=$1 before after during_end rate started resumed end_tenths running_at lost allowed
     echo "=== a pause by $way"
     bar "$way-before"
     before=$rows
@@ -136,12 +138,14 @@ pause_for() {
     sleep 2
     bar "$way-running"
     after=$rows
+    running_at=$(tenths)
     # Rows emptied a tenth of a second (a 20 s turn empties 100 rows: 0.5).
     rate=$(((before - after) * 10 / ($(tenths) - started)))
     [ "$after" -lt "$before" ] || fail "the time bar does not run: $before then $after rows"
     case $way in
         focus)
-            xlogo -geometry 200x200+700+500 > /dev/null 2>&1 &
+            # In the corner beside the game's window, so that the whole window is seen.
+            xlogo -geometry 28x20+995+2 > /dev/null 2>&1 &
             other_pid=$!
             other=$(timeout 10 xdotool search --sync --onlyvisible --class xlogo | head -n 1)
             [ -n "$other" ] || fail "the other window did not appear"
@@ -152,16 +156,9 @@ pause_for() {
             ;;
     esac
     sleep 0.5
-    shows_paused "$way-paused" || fail "\"Paused\" does not show while the focus is away"
-    bar "$way-paused-start"
-    during_start=$rows
+    shows_paused "$way-paused" || fail "the picture shows while paused, or \"Paused\" does not"
     sleep "$pause_seconds"
-    shows_paused "$way-paused-end" || fail "\"Paused\" did not stay"
-    bar "$way-paused-end"
-    during_end=$rows
-    [ $((during_start - during_end)) -lt 1 ] ||
-        fail "the bar moved from $during_start to $during_end rows while paused"
-    echo "  paused $pause_seconds s: the bar stood at $during_end rows"
+    shows_paused "$way-paused-end" || fail "\"Paused\" alone on black did not stay"
     case $way in
         focus)
             xdotool windowfocus --sync "$window" || fail "cannot focus the game's window"
@@ -176,8 +173,16 @@ pause_for() {
     sleep 0.5
     shows_board "$way-resumed" || fail "the picture after the pause is not the game's own"
     bar "$way-resumed"
-    [ "$rows" -le "$during_end" ] && [ $((during_end - rows)) -le 5 ] ||
-        fail "the bar went from $during_end to $rows rows as the game went on"
+    during_end=$rows
+    # The bar stood while paused: it lost no more rows than the time outside the pause allows
+    # (all the time from the reading before, less the pause's and the half second after its
+    # start), where running on it would have lost some 50 more.
+    lost=$((after - rows))
+    allowed=$(((before - after) * ($(tenths) - running_at - pause_seconds * 10 - 5) /
+        (running_at - started) + 2))
+    echo "  paused $pause_seconds s: the bar lost $lost rows from before the pause ($allowed allowed)"
+    [ "$lost" -ge 0 ] && [ "$lost" -le "$allowed" ] ||
+        fail "the bar went from $after to $rows rows over the pause: it ran while paused"
     # The turn runs out when the bar is full again after running empty; its remaining time is
     # what the bar had left at the pace it had.
     while :; do

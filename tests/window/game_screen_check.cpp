@@ -10,8 +10,9 @@
 //       score a cleared row changes) is as it shows. Writes
 //       the board read (ten rows of ten cells, 0 empty or the tile kind), the time bar's full
 //       rows and the outline colours to OUT
-//   game_screen_check paused SHOT.png GEOMETRY "Paused" shows over the picture, as the platform
-//                                              draws it (platform/pause_overlay.h)
+//   game_screen_check paused SHOT.png GEOMETRY "Paused" and its hint show on black instead of
+//                                              the picture, as the platform draws them
+//                                              (platform/pause_overlay.h)
 //   game_screen_check bar SHOT.png GEOMETRY DATA_DIR   prints the time bar's full rows
 //   game_screen_check pick BOARD               a cursor place whose turn can be seen: "X Y"
 //   game_screen_check turned BEFORE AFTER X,Y  the group at X,Y turned one place, nothing else
@@ -317,9 +318,9 @@ int outsideMismatches(const Picture& seen, const Picture& expected) {
     return differing;
 }
 
-// The panel's pixels, sampled in the middle of each picture pixel: the word's in white, the rest
-// dark with its light edge. A few may fall on the other side of an edge the window's scale
-// rounds.
+// Every pixel of the picture, sampled in the middle of each: black but for the word in white
+// and the hint in grey, nothing of the picture under them. A few may fall on the other side of
+// a glyph's edge that the window's scale rounds.
 int paused(int argc, char** argv) {
     if (argc < 4) {
         return 2;
@@ -331,21 +332,22 @@ int paused(int argc, char** argv) {
     }
     const Picture seen =
         pinwheel::window_test::samplePicture(screenshot, geometry, screenWidth, screenHeight);
-    const pinwheel::OverlayRect panel = pinwheel::pausePanelOnPicture();
     int differing = 0;
-    int text = 0;
-    for (int y = panel.y; y < panel.y + panel.height; ++y) {
-        for (int x = panel.x; x < panel.x + panel.width; ++x) {
-            const std::uint32_t colour = *pinwheel::pauseOverlayColourAt(x, y);
+    int lettered = 0;
+    for (int y = 0; y < screenHeight; ++y) {
+        for (int x = 0; x < screenWidth; ++x) {
+            const std::uint32_t colour = pinwheel::pauseOverlayColourAt(x, y);
             const Rgb wanted{static_cast<int>(colour >> 16 & 0xFF),
                              static_cast<int>(colour >> 8 & 0xFF), static_cast<int>(colour & 0xFF)};
-            text += colour == pinwheel::overlayTextColour ? 1 : 0;
+            lettered += colour != pinwheel::overlayBackgroundColour ? 1 : 0;
             differing += near(seen.at(x, y), wanted, tolerance) ? 0 : 1;
         }
     }
-    const int allowed = panel.width * panel.height / 50;
-    std::printf("\"Paused\": %d of the panel's %d pixels differ (%d allowed; %d of the word's)\n",
-                differing, panel.width * panel.height, allowed, text);
+    const int allowed = lettered / 20;
+    std::printf(
+        "\"Paused\": %d of the picture's %d pixels differ from black with the word and "
+        "its hint (%d allowed; %d lettered)\n",
+        differing, screenWidth * screenHeight, allowed, lettered);
     return differing <= allowed ? 0 : 1;
 }
 

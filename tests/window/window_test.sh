@@ -1,26 +1,29 @@
 #!/usr/bin/env bash
 # The window test: runs the window probe on the real SDL platform under Xvfb, looks at its window
 # in screenshots (4:3, the 256 swatches in place with sharp edges; after full screen on and off;
-# letterboxed in a wide window; in a window no whole multiple of the picture), types keys with
-# xdotool and checks the key texts the probe read (Alt+Enter and F11 switch full screen and are
-# never read), then ends it with Esc: exit status 0. All of it on each way of presenting: forced
+# letterboxed in a wide window; in a window no whole multiple of the picture; paused with the
+# Pause key: the picture hidden, "Paused" and its hint alone on black, and after the key that
+# goes on, which is never read, the picture back pixel for pixel), types keys with xdotool and
+# checks the key texts the probe read (Alt+Enter and F11 switch full screen and are never
+# read), then ends it with Esc: exit status 0. All of it on each way of presenting: forced
 # into the window surface (PINWHEEL_PRESENT=software), forced through the renderer
 # (PINWHEEL_PRESENT=accelerated, on Xvfb Mesa's software rasteriser), and as the platform
 # chooses by itself.
 #
-# window_test.sh PROBE CHECKER WORK_DIR
-# Exits 77 (skipped) where Xvfb, xdotool or ImageMagick's import cannot be found.
+# window_test.sh PROBE CHECKER GAME_SCREEN_CHECKER WORK_DIR
+# Exits 77 (skipped) where Xvfb, xdotool or ImageMagick's import and compare cannot be found.
 
 set -u
 
 probe=$1
 checker=$2
-work=$3
+screen_checker=$3
+work=$4
 title="pinwheel window probe"
 
 # shellcheck source=xvfb_session.sh
 . "$(dirname "$0")/xvfb_session.sh"
-require_tools "window test" Xvfb xdotool import
+require_tools "window test" Xvfb xdotool import compare
 
 mkdir -p "$work"
 cd "$work" || exit 1
@@ -48,7 +51,7 @@ shot() {
 # check_window MODE NAME: the whole check with PINWHEEL_PRESENT=MODE (empty: the platform's own
 # choice); its files are named after NAME.
 check_window() {
-    local mode=$1 name=$2 window status wanted_path
+    local mode=$1 name=$2 window status wanted_path X Y WIDTH HEIGHT differing
     local probe_out=probe-$name.out
     probe_err=probe-$name.err
     echo "=== presenting: $name"
@@ -71,6 +74,20 @@ check_window() {
     echo "window:"
     "$checker" shot-$name-window.png || fail "the window does not show the swatches at 4:3"
     grep -q "$wanted_path" "$probe_err" || fail "the probe did not log \"$wanted_path\""
+
+    # Paused, the picture is hidden: "Paused" and its hint alone on black. The key that goes
+    # on brings the picture back as it was, to the pixel, and is not the probe's.
+    xdotool key Pause
+    shot shot-$name-paused.png
+    read_geometry "$window"
+    echo "paused:"
+    "$screen_checker" paused shot-$name-paused.png "$X,$Y,$WIDTH,$HEIGHT" ||
+        fail "while paused the window shows more than \"Paused\" and its hint on black"
+    xdotool key Right
+    shot shot-$name-resumed.png
+    differing=$(compare -metric AE shot-$name-window.png shot-$name-resumed.png null: 2>&1)
+    echo "after the pause: $differing pixels differ from the picture before it"
+    [ "$differing" = "0" ] || fail "the picture did not come back as it was after the pause"
 
     # Alt+Enter and F11 switch full screen. Xvfb has no window manager to carry the switch out, so
     # the platform's log tells whether the window asked for it; the picture must come back whole.

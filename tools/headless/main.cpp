@@ -115,7 +115,8 @@ bool writeOutputs(Platform& platform, const RunnerOptions& options, const std::s
         fail(options.tonesFile);
     }
     if (!options.reportFile.empty() &&
-        !writeReport(options.reportFile, programRecords, {platform.now(), cutOff, daily})) {
+        !writeReport(options.reportFile, programRecords,
+                     {platform.now(), cutOff, daily, platform.runRecording()->notes})) {
         fail(options.reportFile);
     }
     return written;
@@ -146,7 +147,8 @@ struct RunRecordings {
             run.writer = &*writer;
         }
     }
-    recording::RunRecording* forPlatform() { return player || recorded ? &run : nullptr; }
+    // Always: a run neither recorded nor replayed still notes its pauses and stalls.
+    recording::RunRecording* forPlatform() { return &run; }
     // The day of a daily game: the recording's for a replay, else the options'.
     std::string daily(const RunnerOptions& options) const {
         return player ? player->recording().daily : options.daily;
@@ -205,6 +207,12 @@ int run(const RunnerOptions& options) {
     Platform platform(platformOptions);
     const Nanoseconds lastKey =
         options.keysFile.empty() ? 0 : scriptKeys(platform, options.keysFile);
+    for (const Interruption& pause : options.pauses) {
+        headless::pauseAt(platform, pause.at, pause.length);
+    }
+    for (const Interruption& stall : options.stalls) {
+        headless::stallAt(platform, stall.at, stall.length);
+    }
     const Nanoseconds until =
         options.until.value_or(recordings.replayEnd().value_or(lastKey) + defaultRunAfterLastKey);
     headless::endRunAt(platform, until);

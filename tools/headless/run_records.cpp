@@ -1,5 +1,6 @@
 #include "run_records.h"
 
+#include <cstdio>
 #include <fstream>
 
 #include "png_writer.h"
@@ -42,6 +43,37 @@ void writeProgram(std::ostream& out, const ProgramRecord& program, std::string_v
     out << '\n' << indent << "}";
 }
 
+// Seconds to the millisecond, as "12.345".
+std::string secondsText(Nanoseconds time) {
+    const long long milliseconds = time / nanosecondsPerMillisecond;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%03lld", milliseconds / 1000, milliseconds % 1000);
+    return text;
+}
+
+// "pauses" or "stalls": how many, how long in all, and each with its program, when on that
+// program's clock and how long, in the order they came.
+void writeNotes(std::ostream& out, std::string_view name, recording::RunNote::Kind kind,
+                std::span<const recording::RunNote> notes) {
+    std::size_t count = 0;
+    Nanoseconds total = 0;
+    std::string list;
+    for (const recording::RunNote& note : notes) {
+        if (note.kind != kind) {
+            continue;
+        }
+        list += count == 0 ? "\n" : ",\n";
+        list += "      {\"program\": " + jsonString(note.program) +
+                ", \"at\": " + secondsText(note.at) + ", \"seconds\": " + secondsText(note.length) +
+                "}";
+        ++count;
+        total += note.length;
+    }
+    out << "  " << jsonString(name) << ": {\n    \"count\": " << count
+        << ",\n    \"seconds\": " << secondsText(total) << ",\n    \"list\": [" << list
+        << (count == 0 ? "]" : "\n    ]") << "\n  },\n";
+}
+
 }  // namespace
 
 bool writeShot(const std::string& path, const headless::PresentedFrame& frame) {
@@ -78,6 +110,8 @@ bool writeReport(const std::string& path, const std::vector<ProgramRecord>& prog
     out << "  \"daily\": " << (run.daily.empty() ? "null" : jsonString(run.daily)) << ",\n";
     out << "  \"fatal\": " << (main.fatalMessage ? jsonString(*main.fatalMessage) : "null")
         << ",\n";
+    writeNotes(out, "pauses", recording::RunNote::Kind::Pause, run.notes);
+    writeNotes(out, "stalls", recording::RunNote::Kind::Stall, run.notes);
     out << "  \"programs\": [";
     const char* separator = "";
     for (const ProgramRecord& program : programs) {

@@ -10,6 +10,7 @@
 
 #include "machine/operation_costs.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/run_recording.h"
 
 namespace pinwheel::runner {
 
@@ -36,12 +37,16 @@ struct RunSummary {
     Nanoseconds virtualTime = 0;
     bool cutOff = false;
     std::string daily;  // the day of a daily game; empty: none
+    // Every program's pauses and stalls, in the order they came: in a replay, the recording's.
+    std::span<const recording::RunNote> notes = {};
 };
 
 // Each answers whether the file could be written.
 bool writeShot(const std::string& path, const headless::PresentedFrame& frame);
 bool writeDump(const std::string& path, const headless::PresentedFrame& frame);
 bool writeTones(const std::string& path, std::span<const Tone> tones);
+// The report tells the run's pauses and stalls too, each kind as its count, its total length
+// and a list.
 bool writeReport(const std::string& path, const std::vector<ProgramRecord>& programs,
                  const RunSummary& run);
 

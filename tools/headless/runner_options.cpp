@@ -62,10 +62,20 @@ Moment moment(std::string_view text, const std::string& option) {
     return moment;
 }
 
+// "MS:LENGTH", both in milliseconds.
+Interruption interruption(std::string_view text, const std::string& option) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos) {
+        throw UsageError(option + ": \"" + std::string(text) + "\" is not MS:LENGTH");
+    }
+    return {milliseconds(text.substr(0, colon), option),
+            milliseconds(text.substr(colon + 1), option)};
+}
+
 bool takesValue(std::string_view option) {
     for (const std::string_view known :
          {"--clock", "--daily", "--keys", "--until", "--shot", "--dump", "--tones", "--report",
-          "--record", "--replay", "--resume", "--video"}) {
+          "--record", "--replay", "--resume", "--video", "--pause", "--stall"}) {
         if (option == known) {
             return true;
         }
@@ -73,8 +83,8 @@ bool takesValue(std::string_view option) {
     return false;
 }
 
-// The recording holds the start time, the keys (but for what comes live after a resume) and
-// whether the logo program ran.
+// The recording holds the start time, the keys, pauses and stalls (but for what comes live after
+// a resume) and whether the logo program ran.
 void refuseWhatAReplayDecides(const RunnerOptions& options, const std::vector<std::string>& given) {
     if (options.replayFile.empty()) {
         return;
@@ -84,7 +94,8 @@ void refuseWhatAReplayDecides(const RunnerOptions& options, const std::vector<st
         throw UsageError(how + " is for the game, which records its logo program too");
     }
     for (const std::string& option : given) {
-        if (option == "--clock" || option == "--daily" || (option == "--keys" && !options.resume)) {
+        const bool live = option == "--keys" || option == "--pause" || option == "--stall";
+        if (option == "--clock" || option == "--daily" || (live && !options.resume)) {
             throw UsageError(option + " cannot go with " + how + ": the recording decides it");
         }
     }
@@ -174,6 +185,10 @@ RunnerOptions parseRunnerOptions(const std::vector<std::string>& arguments) {
                                  "\" names neither an .mp4 nor a .webm file");
             }
             options.video = RunnerOptions::Video{value, *container};
+        } else if (option == "--pause") {
+            options.pauses.push_back(interruption(value, option));
+        } else if (option == "--stall") {
+            options.stalls.push_back(interruption(value, option));
         }
         given.push_back(option);
     }

@@ -20,6 +20,9 @@
 //     --resume FILE          game only: replay a recording at once, then go on live with
 //                            --keys, whose times count from there
 //     --video FILE.mp4|FILE.webm   the run as a video with its sound (run_video.h)
+//     --pause MS:LENGTH      the machine paused at virtual MS for LENGTH ms of real time, as a
+//                            player pauses it (nothing of the run changes; it is noted)
+//     --stall MS:LENGTH      the host stalls at virtual MS for LENGTH ms
 
 #include <optional>
 #include <stdexcept>
@@ -37,6 +40,12 @@ enum class Program { Game, Prelude };
 struct Moment {
     std::optional<Nanoseconds> at;  // empty: the end
     std::string file;
+};
+
+// Something that happens to the machine or its host at a virtual time, for a while.
+struct Interruption {
+    Nanoseconds at = 0;
+    Nanoseconds length = 0;
 };
 
 struct RunnerOptions {
@@ -58,6 +67,8 @@ struct RunnerOptions {
         VideoContainer container = VideoContainer::Mp4;
     };
     std::optional<Video> video;
+    std::vector<Interruption> pauses;
+    std::vector<Interruption> stalls;
 };
 
 // A command line that cannot be run; what() says what is wrong with it, in one line.
@@ -72,6 +83,7 @@ inline constexpr const char* runnerUsage =
     "usage: headless game|prelude [--clock HH:MM:SS.cc | --daily YYYY-MM-DD] [--keys FILE] "
     "[--until MS] "
     "[--shot MS:FILE.png] [--dump MS:FILE] [--tones FILE] [--report FILE] [--no-prelude] "
-    "[--record FILE] [--replay FILE | --resume FILE] [--video FILE.mp4|FILE.webm]";
+    "[--record FILE] [--replay FILE | --resume FILE] [--video FILE.mp4|FILE.webm] "
+    "[--pause MS:LENGTH] [--stall MS:LENGTH]";
 
 }  // namespace pinwheel::runner

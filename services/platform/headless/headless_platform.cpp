@@ -258,6 +258,10 @@ void scriptWindowClose(Platform& platform, Nanoseconds at) {
     script(platform, at, {InputKind::WindowClosed, {}});
 }
 
+void pauseAt(Platform& platform, Nanoseconds at, Nanoseconds length) {
+    script(platform, at, {InputKind::PauseEnded, {}, length});
+}
+
 void stallAt(Platform& platform, Nanoseconds at, Nanoseconds length) {
     platform.state().stalls.push_back({at, length});
 }

@@ -46,6 +46,11 @@ void scriptWindowClose(Platform& platform, Nanoseconds at);
 // another ends after it, as a whole run ends at once.
 void endRunAt(Platform& platform, Nanoseconds at);
 
+// The machine is paused at `at` for `length` of real time, as a player pauses it on a screen:
+// the clock stands meanwhile, as the other platforms' does, so the run goes on as if nothing had
+// happened; the pause's end comes as an event at `at`, which the machine notes in the recording.
+void pauseAt(Platform& platform, Nanoseconds at, Nanoseconds length);
+
 // The host stops for `length` when its clock reaches `at` (a cold disk, a busy machine): the
 // sleep that passes `at` ends that much later.
 void stallAt(Platform& platform, Nanoseconds at, Nanoseconds length);

@@ -26,12 +26,16 @@ class PlatformClock {
             stoodAt_.store(sinceStart() - stoodFor_.load());
         }
     }
-    void goOn() {
+    // Answers how long it stood this time.
+    Nanoseconds goOn() {
         const Nanoseconds stoodAt = stoodAt_.load();
-        if (stoodAt >= 0) {
-            stoodFor_.store(sinceStart() - stoodAt);
-            stoodAt_.store(-1);
+        if (stoodAt < 0) {
+            return 0;
         }
+        const Nanoseconds stoodBefore = stoodFor_.load();
+        stoodFor_.store(sinceStart() - stoodAt);
+        stoodAt_.store(-1);
+        return stoodFor_.load() - stoodBefore;
     }
 
     // The absolute CLOCK_MONOTONIC time at which the running clock reads `elapsed`.

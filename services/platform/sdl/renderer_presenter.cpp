@@ -76,6 +76,10 @@ void RendererPresenter::draw() {
         return;
     }
     const Letterbox box = fourByThree(outputWidth, outputHeight);
+    if (overlayShown_) {
+        drawOverlay(box);  // instead of the picture
+        return;
+    }
     const SDL_Rect shown{box.x, box.y, box.width, box.height};
     // The smallest whole factors that cover the shown size, within what the renderer allows.
     const int factorX = std::clamp(ceilingDivision(shown.w, sourceWidth_), 1,
@@ -105,13 +109,17 @@ void RendererPresenter::draw() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, shownTexture, nullptr, &shown);
-    if (overlayShown_) {
-        for (const OverlayRect& rect : pauseOverlay(box.x, box.y, box.width, box.height)) {
-            const SDL_Rect area{rect.x, rect.y, rect.width, rect.height};
-            SDL_SetRenderDrawColor(renderer_, rect.colour >> 16 & 0xFF, rect.colour >> 8 & 0xFF,
-                                   rect.colour & 0xFF, SDL_ALPHA_OPAQUE);
-            SDL_RenderFillRect(renderer_, &area);
-        }
+    SDL_RenderPresent(renderer_);
+}
+
+void RendererPresenter::drawOverlay(const Letterbox& box) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
+    SDL_RenderClear(renderer_);
+    for (const OverlayRect& rect : pauseOverlay(box.x, box.y, box.width, box.height)) {
+        const SDL_Rect area{rect.x, rect.y, rect.width, rect.height};
+        SDL_SetRenderDrawColor(renderer_, rect.colour >> 16 & 0xFF, rect.colour >> 8 & 0xFF,
+                               rect.colour & 0xFF, SDL_ALPHA_OPAQUE);
+        SDL_RenderFillRect(renderer_, &area);
     }
     SDL_RenderPresent(renderer_);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/frame_conversion.h"
+#include "platform/frame_scaler.h"
 #include "platform/platform.h"
 
 namespace pinwheel::sdl {
@@ -30,7 +31,7 @@ class RendererPresenter {
     void redraw();
     // The render device was lost with every texture: they are made again from the last frame.
     void recoverDevice();
-    // Whether "Paused" shows over the picture (platform/pause_overlay.h).
+    // Whether "Paused" shows instead of the picture (platform/pause_overlay.h).
     void setOverlay(bool shown) { overlayShown_ = shown; }
     void close();
 
@@ -40,6 +41,7 @@ class RendererPresenter {
     void keep(const Frame& frame);
     void dropTextures();
     void draw();
+    void drawOverlay(const Letterbox& box);
 
     SDL_Renderer* renderer_ = nullptr;
     int maximumTextureSize_ = 0;

@@ -22,6 +22,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/daily_game.h"
@@ -59,6 +60,8 @@ constexpr Nanoseconds pumpInterval = 2 * nanosecondsPerMillisecond;
 constexpr Nanoseconds shortestEventWait = nanosecondsPerMillisecond;
 constexpr Nanoseconds forever = std::numeric_limits<Nanoseconds>::max();
 constexpr std::size_t pendingKeyCapacity = 32;
+// Room for the ends of pauses the machine has not yet taken (it takes them at its next look).
+constexpr std::size_t endedPausesRoom = 8;
 
 // Where the environment names no video driver: the one the session's display needs (SDL's own
 // order on Wayland, X11 under an X display), and on a bare console the console's own. Left to
@@ -97,6 +100,12 @@ void sleepFor(Nanoseconds duration) {
     pollfd signals{sdl::endSignalChannel(), POLLIN, 0};
     const timespec pause = timespecOf(duration);
     ::ppoll(&signals, 1, &pause, nullptr);
+}
+
+std::vector<Nanoseconds> reservedVector(std::size_t room) {
+    std::vector<Nanoseconds> values;
+    values.reserve(room);
+    return values;
 }
 
 // Asked for by the launcher's tests, on machines without a display: no window at all, the
@@ -158,6 +167,8 @@ struct Platform::State {
     SDL_Scancode swallowedKey = SDL_SCANCODE_UNKNOWN;
     // Keys taken from the window system and not yet passed on.
     KeyQueue<pendingKeyCapacity> pendingKeys;
+    // How long each pause lasted that has ended and that the machine has not yet been told of.
+    std::vector<Nanoseconds> endedPauses = reservedVector(endedPausesRoom);
     bool closeRequested = false;
 
     void readSettings();
@@ -214,7 +225,7 @@ bool Platform::State::inputWaiting() {
     if (closeRequested) {
         return true;
     }
-    if (!pause.paused() && !pendingKeys.empty()) {
+    if (!pause.paused() && (!pendingKeys.empty() || !endedPauses.empty())) {
         return true;
     }
     return readsTerminal() && terminal.waiting();
@@ -390,7 +401,7 @@ void Platform::State::applyPause() {
     } else {
         window.setPaused(false);
         speaker.setPaused(false);
-        clock.goOn();
+        endedPauses.push_back(clock.goOn());
     }
 }
 
@@ -641,6 +652,11 @@ bool Platform::nextEvent(InputEvent& event) {
     }
     if (state.pause.paused()) {
         return false;
+    }
+    if (!state.endedPauses.empty()) {
+        event = {InputKind::PauseEnded, {}, state.endedPauses.front()};
+        state.endedPauses.erase(state.endedPauses.begin());
+        return true;
     }
     KeyPress key;
     if (state.pendingKeys.pop(key) || (state.readsTerminal() && state.terminal.next(key))) {

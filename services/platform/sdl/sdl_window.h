@@ -6,7 +6,7 @@
 // full screen. Frames go through an SDL renderer where the GPU is real, else into the window's
 // surface, scaled on the CPU (present_path.h says how it is chosen, and how to force either).
 // Presents never wait for the display's refresh: the machine already presents at most once per
-// refresh interval. While the machine is paused, "Paused" shows over the picture.
+// refresh interval. While the machine is paused, "Paused" shows instead of the picture.
 
 #include <SDL.h>
 
@@ -60,7 +60,7 @@ class SdlWindow {
     void showAt(const std::optional<WindowPlace>& place);
 
     void toggleFullScreen();
-    // Shows "Paused" over the picture, or the picture alone again.
+    // Shows "Paused" instead of the picture, or the picture again as it was.
     void setPaused(bool paused);
     // Size changes, exposure and lost render targets: the last frame is drawn again.
     void handle(const SDL_WindowEvent& event);

@@ -146,6 +146,10 @@ void SurfacePresenter::draw() {
     if (shown_.width <= 0 || shown_.height <= 0 || frameWidth_ <= 0 || frameHeight_ <= 0) {
         return;
     }
+    if (overlayShown_) {
+        drawOverlay(surface);  // instead of the picture, which is drawn whole after
+        return;
+    }
     if (!tableBuilt_) {
         buildPaletteTable(tablePalette_, table_, layout_);
         tableBuilt_ = true;
@@ -154,7 +158,7 @@ void SurfacePresenter::draw() {
         scaler_.configure(frameWidth_, frameHeight_, shown_.width, shown_.height);
         wholeFrameDue_ = true;
     }
-    const bool whole = wholeFrameDue_ || wholeWindowDue_ || overlayShown_;
+    const bool whole = wholeFrameDue_ || wholeWindowDue_;
     if (!whole && bandCount_ == 0) {
         return;  // nothing changed
     }
@@ -196,9 +200,6 @@ void SurfacePresenter::draw() {
         }
         sent[index] = onWindow;
     }
-    if (overlayShown_) {
-        drawOverlay(surface);
-    }
     const int result = wholeWindowDue_ ? SDL_UpdateWindowSurface(window_)
                                        : SDL_UpdateWindowSurfaceRects(window_, sent.data(),
                                                                       static_cast<int>(drawnCount));
@@ -208,18 +209,23 @@ void SurfacePresenter::draw() {
     }
 }
 
+// The whole window: the borders black, and the overlay over the letterbox. The window is drawn
+// whole when the picture comes back.
 void SurfacePresenter::drawOverlay(SDL_Surface* surface) {
     if (overlay_.empty() || overlayBox_.x != shown_.x || overlayBox_.y != shown_.y ||
         overlayBox_.width != shown_.width || overlayBox_.height != shown_.height) {
         overlay_ = pauseOverlay(shown_.x, shown_.y, shown_.width, shown_.height);
         overlayBox_ = shown_;
     }
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     for (const OverlayRect& rect : overlay_) {
         const SDL_Rect area{rect.x, rect.y, rect.width, rect.height};
         SDL_FillRect(surface, &area,
                      SDL_MapRGB(surface->format, rect.colour >> 16 & 0xFF, rect.colour >> 8 & 0xFF,
                                 rect.colour & 0xFF));
     }
+    SDL_UpdateWindowSurface(window_);
+    wholeWindowDue_ = true;
 }
 
 void SurfacePresenter::redraw() {

@@ -34,7 +34,7 @@ class SurfacePresenter {
     void present(const Frame& frame);
     // Draws the last frame again, the borders too (the window's size changed, or it was exposed).
     void redraw();
-    // Whether "Paused" shows over the picture (platform/pause_overlay.h).
+    // Whether "Paused" shows instead of the picture (platform/pause_overlay.h).
     void setOverlay(bool shown) { overlayShown_ = shown; }
     void close();
 

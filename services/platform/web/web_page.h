@@ -18,6 +18,9 @@ void pinwheel_web_sleep(double milliseconds, int onInput);
 void pinwheel_web_input_arrived(double atMs, int character, int scanCode);
 // Wakes a sleep that waits for input: the run was ended from the page.
 void pinwheel_web_wake();
+// How long the oldest pause that has ended and was not yet taken lasted, in milliseconds of
+// real time, taken; -1 for none.
+double pinwheel_web_take_pause_end();
 // A sleep ended `milliseconds` later than asked, at `atMs` of the platform's clock (the browser
 // was busy elsewhere).
 void pinwheel_web_stalled(double atMs, double milliseconds);

@@ -26,6 +26,8 @@ mergeInto(LibraryManager.library, {
     hasFocus: true,
     focusPause: true,
     listening: false,
+    // How long each pause lasted (ms) that has ended and that the machine has not yet taken.
+    ended: [],
 
     nowMs: function() {
       var pause = PinwheelPause;
@@ -70,6 +72,7 @@ mergeInto(LibraryManager.library, {
       pause.stoodMs = 0;
       pause.standingSince = null;
       pause.cause = null;
+      pause.ended = [];
       pause.visible = !document.hidden;
       pause.hasFocus = document.hasFocus();
       if (!pause.visible) pause.stand('away');
@@ -100,6 +103,7 @@ mergeInto(LibraryManager.library, {
       var pause = PinwheelPause;
       if (!pause.paused()) return false;
       var now = performance.now();
+      pause.ended.push(now - pause.standingSince);
       pause.stoodMs += now - pause.standingSince;
       pause.standingSince = null;
       pause.cause = null;
@@ -186,6 +190,12 @@ mergeInto(LibraryManager.library, {
   pinwheel_web_pause_key__deps: ['$PinwheelPause'],
   pinwheel_web_pause_key: function() {
     PinwheelPause.pauseKey();
+  },
+
+  pinwheel_web_take_pause_end__deps: ['$PinwheelPause'],
+  pinwheel_web_take_pause_end: function() {
+    var ended = PinwheelPause.ended;
+    return ended.length > 0 ? ended.shift() : -1;
   },
 
   pinwheel_web_go_on__deps: ['$PinwheelPause'],

@@ -252,6 +252,12 @@ bool Platform::nextEvent(InputEvent& event) {
         event = {InputKind::WindowClosed, {}};
         return true;
     }
+    if (const double pausedMs = pinwheel_web_take_pause_end(); pausedMs >= 0) {
+        event = {InputKind::PauseEnded,
+                 {},
+                 static_cast<Nanoseconds>(pausedMs * nanosecondsPerMillisecond)};
+        return true;
+    }
     KeyPress key;
     if (!state.keys.pop(key)) {
         return false;

@@ -1,0 +1,5 @@
+3,"ANNA",0,0
+1,"ALPHA",0,0
+2,"BRAVO",0,0
+3,"CHARLIE",0,0
+4,"DELTA",0,0
