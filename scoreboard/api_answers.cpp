@@ -12,6 +12,16 @@ nlohmann::json orNull(const std::optional<std::string>& text) {
     return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
 }
 
+// The pauses or the stalls an entry's replay noted: how many, and their seconds in all (none
+// for an entry verified before they were kept).
+nlohmann::json interruptions(const nlohmann::json& notes, const char* kind) {
+    const auto noted = notes.find(kind);
+    if (noted == notes.end() || !noted->is_object()) {
+        return {{"count", 0}, {"seconds", 0.0}};
+    }
+    return {{"count", noted->value("count", 0)}, {"seconds", noted->value("seconds", 0.0)}};
+}
+
 }  // namespace
 
 std::string dayOf(Milliseconds moment) {
@@ -21,6 +31,7 @@ std::string dayOf(Milliseconds moment) {
 }
 
 nlohmann::json entryAnswer(const Entry& entry) {
+    const nlohmann::json notes = nlohmann::json::parse(entry.notes, nullptr, false);
     return {{"id", entry.id},
             {"rank", entry.rank},
             {"name", entry.name},
@@ -28,7 +39,9 @@ nlohmann::json entryAnswer(const Entry& entry) {
             {"level", entry.level},
             {"date", dayOf(entry.receivedAt)},
             {"picture", entry.picture ? nlohmann::json(*entry.picture) : nlohmann::json(nullptr)},
-            {"daily", orNull(entry.daily)}};
+            {"daily", orNull(entry.daily)},
+            {"pauses", interruptions(notes, "pauses")},
+            {"stalls", interruptions(notes, "stalls")}};
 }
 
 nlohmann::json submissionAnswer(const SubmissionState& state) {

@@ -75,6 +75,7 @@ Entry entryFrom(const pqxx::row& row, int first) {
     }
     entry.daily = optionalText(row[first + 5]);
     entry.receivedAt = row[first + 6].as<std::int64_t>();
+    entry.notes = row[first + 7].as<std::string>();
     return entry;
 }
 

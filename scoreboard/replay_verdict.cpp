@@ -75,6 +75,28 @@ std::vector<TableRecord> tableRecords(const std::string& table) {
 }
 
 // The day's table takes a daily game sent on its day.
+// The pauses or the host stalls the replay's report lists ("pauses", "stalls"): how many, their
+// seconds in all, and the first of them, each with its program, its moment and its seconds (a
+// recording may hold thousands; a page shows a few).
+constexpr std::size_t listedInterruptions = 100;
+
+Json interruptionsOf(const Json& report, const char* kind) {
+    const auto noted = report.find(kind);
+    if (noted == report.end() || !noted->is_object()) {
+        return {{"count", 0}, {"seconds", 0.0}, {"list", Json::array()}};
+    }
+    Json list = Json::array();
+    for (const Json& each : noted->value("list", Json::array())) {
+        if (list.size() == listedInterruptions) {
+            break;
+        }
+        list.push_back(each);
+    }
+    return {{"count", noted->value("count", 0)},
+            {"seconds", noted->value("seconds", 0.0)},
+            {"list", std::move(list)}};
+}
+
 std::optional<std::string> dailyTableDay(const Json& report, Milliseconds receivedAt, Json& notes) {
     const Json& daily = report.at("daily");
     if (daily.is_null()) {
@@ -107,7 +129,9 @@ Verdict judgeEndedGame(const ReplayRun& run, const std::optional<std::string>& g
     verdict.accepted = true;
     verdict.score = game->score;
     verdict.level = game->level;
-    Json notes = {{"virtualMilliseconds", report.at("virtualMilliseconds")}};
+    Json notes = {{"virtualMilliseconds", report.at("virtualMilliseconds")},
+                  {"pauses", interruptionsOf(report, "pauses")},
+                  {"stalls", interruptionsOf(report, "stalls")}};
     verdict.daily = dailyTableDay(report, receivedAt, notes);
     if (game->newRank > 0) {
         if (run.table.empty()) {

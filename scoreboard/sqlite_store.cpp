@@ -186,6 +186,7 @@ Entry entryFrom(const Statement& row, int first) {
     entry.picture = row.optionalInteger(first + 4);
     entry.daily = row.optionalText(first + 5);
     entry.receivedAt = row.integer(first + 6);
+    entry.notes = row.text(first + 7);
     return entry;
 }
 

@@ -46,6 +46,7 @@ struct Entry {
     std::optional<int> picture;  // none where the game asked for no name
     std::optional<std::string> daily;
     Milliseconds receivedAt = 0;
+    std::string notes = "{}";  // the verdict's notes
 };
 
 struct SubmissionState {

@@ -53,7 +53,7 @@ inline constexpr std::string_view finishSubmission =
     "level = $6, picture = $7, daily = $8, verification_ms = $9, notes = $10 "
     "WHERE id = $11 AND claimed_by = $12 AND status = 'verifying' RETURNING id";
 
-#define PINWHEEL_ENTRY_COLUMNS "id, name, score, level, picture, daily, received_at"
+#define PINWHEEL_ENTRY_COLUMNS "id, name, score, level, picture, daily, received_at, notes"
 inline constexpr std::string_view submissionState =
     "SELECT status, COALESCE(error, ''), " PINWHEEL_ENTRY_COLUMNS " FROM submissions WHERE id = $1";
 inline constexpr std::string_view allTimeScores = "SELECT " PINWHEEL_ENTRY_COLUMNS

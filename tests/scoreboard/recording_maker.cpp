@@ -162,6 +162,12 @@ MadeRecording RecordingMaker::make(const RecordingPlan& plan) const {
     } else {
         words.insert(words.end(), {"--daily", plan.daily});
     }
+    for (const std::string& pause : plan.pauses) {
+        words.insert(words.end(), {"--pause", pause});
+    }
+    for (const std::string& stall : plan.stalls) {
+        words.insert(words.end(), {"--stall", stall});
+    }
     const int status = runIn(folder.path(), words);
     if (status != 0) {
         throw std::runtime_error("the runner failed (" + std::to_string(status) +
@@ -178,6 +184,10 @@ MadeRecording RecordingMaker::make(const RecordingPlan& plan) const {
             made.gameOver = program.at("gameOver");
         }
     }
+    made.pauses = report.at("pauses").at("count");
+    made.pauseSeconds = report.at("pauses").at("seconds");
+    made.stalls = report.at("stalls").at("count");
+    made.stallSeconds = report.at("stalls").at("seconds");
     if (made.newRank > 0) {
         const std::string table = readAll(folder.path() / "hscore.sco");
         std::istringstream lines(table);

@@ -13,12 +13,14 @@
 namespace pinwheel::testing {
 
 struct RecordingPlan {
-    std::uint64_t seed = 1;    // the turns' random keys and the start clock
-    std::string typedName;     // typed into the table where the result enters it
-    bool lowTable = true;      // a table every result enters (else the shipped one)
-    bool pressEscape = false;  // ended by Esc in its first turn: never reaches the table
-    std::string daily;         // the daily game of that day ("YYYY-MM-DD") instead
-    int idleMs = 0;            // no key after the title for so long: its turns run out
+    std::uint64_t seed = 1;           // the turns' random keys and the start clock
+    std::string typedName;            // typed into the table where the result enters it
+    bool lowTable = true;             // a table every result enters (else the shipped one)
+    bool pressEscape = false;         // ended by Esc in its first turn: never reaches the table
+    std::string daily;                // the daily game of that day ("YYYY-MM-DD") instead
+    int idleMs = 0;                   // no key after the title for so long: its turns run out
+    std::vector<std::string> pauses;  // the runner's --pause MS:LENGTH, each
+    std::vector<std::string> stalls;  // the runner's --stall MS:LENGTH, each
 };
 
 struct MadeRecording {
@@ -28,6 +30,11 @@ struct MadeRecording {
     int newRank = 0;
     bool gameOver = false;
     std::string tableName;  // the name the game stored at its new rank, as bytes
+    // What its run reported of the pauses and the host stalls: how many, and their seconds.
+    int pauses = 0;
+    double pauseSeconds = 0.0;
+    int stalls = 0;
+    double stallSeconds = 0.0;
 };
 
 class RecordingMaker {

@@ -423,6 +423,47 @@ TEST_F(ScoreboardServer, TodaysDailyGameGoesIntoTodaysTableAndAnotherClockIsRefu
     EXPECT_TRUE(late.body["daily"].is_null());
 }
 
+// The pauses and the host stalls a game's replay noted come with its entry, in the submission's
+// answer and in the table; a game without them says none.
+TEST_F(ScoreboardServer, AnEntryTellsThePausesAndStallsOfItsGame) {
+    RecordingPlan plan;
+    plan.seed = 600;
+    plan.typedName = "PAUSER";
+    plan.pauses = {"5000:3000", "16000:1500"};  // in the logo and in the first turn
+    plan.stalls = {"17000:400"};
+    const MadeRecording made = make(plan);
+    ASSERT_EQ(made.pauses, 2);
+    ASSERT_EQ(made.stalls, 1);
+    const Answer paused = settled(post(made.bytes));
+    ASSERT_EQ(paused.status, 201) << paused.text;
+    RecordingPlan still = plan;
+    still.seed = 601;
+    still.pauses.clear();
+    still.stalls.clear();
+    const Answer plain = settled(post(make(still).bytes));
+    ASSERT_EQ(plain.status, 201) << plain.text;
+
+    const Answer table = get("/api/scores?limit=1000");
+    ASSERT_EQ(table.status, 200);
+    const auto listed = [&](const Json& answer) {
+        const auto found = std::find_if(table.body.begin(), table.body.end(),
+                                        [&](const Json& row) { return row["id"] == answer["id"]; });
+        return found == table.body.end() ? Json() : *found;
+    };
+    for (const Json& entry : {paused.body, listed(paused.body)}) {
+        ASSERT_TRUE(entry.is_object()) << paused.text;
+        EXPECT_EQ(entry["pauses"]["count"], made.pauses) << entry.dump();
+        EXPECT_DOUBLE_EQ(entry["pauses"]["seconds"].get<double>(), made.pauseSeconds);
+        EXPECT_EQ(entry["stalls"]["count"], made.stalls) << entry.dump();
+        EXPECT_DOUBLE_EQ(entry["stalls"]["seconds"].get<double>(), made.stallSeconds);
+    }
+    for (const Json& entry : {plain.body, listed(plain.body)}) {
+        ASSERT_TRUE(entry.is_object()) << plain.text;
+        EXPECT_EQ(entry["pauses"]["count"], 0) << entry.dump();
+        EXPECT_EQ(entry["stalls"]["count"], 0) << entry.dump();
+    }
+}
+
 TEST_F(ScoreboardServer, ASenderPastTheRateIsTurnedAwayAndThePageIsServed) {
     ServerProcess limited(PINWHEEL_SCOREBOARD, storeUnderTest(scratch.string()),
                           {"--workers", "1", "--rate", "3", "--page", scratch.string()},
