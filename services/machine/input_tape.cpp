@@ -54,7 +54,7 @@ InputTape::InputTape(recording::RunRecording* run, std::string_view program, Nan
         return;
     }
     run_->notes.reserve(notesRoom);
-    if (run_->player != nullptr) {
+    if (run_->player != nullptr && !run_->player->live()) {
         tape_ = run_->player->takeTape(program_);
         if (tape_ != nullptr) {
             timeOfDay_ = tape_->timeOfDay;
@@ -143,6 +143,13 @@ void InputTape::disagree(const std::string& what) {
     const recording::Entry* entry = next();
     run_->player->disagree(entry != nullptr ? entry->line : run_->player->recording().lines,
                            program_ + ": " + what);
+}
+
+void InputTape::goLive() {
+    if (run_ != nullptr && run_->player != nullptr) {
+        run_->player->goLive();
+    }
+    stopReplaying();
 }
 
 bool InputTape::reachedLiveEnd() const {

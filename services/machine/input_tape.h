@@ -42,6 +42,9 @@ class InputTape {
     // The replay stops here: nothing more is taken from the recording or compared with it (but
     // the notes up to there). A resumed run goes on live (and is recorded on); a watched one ends.
     void stopReplaying();
+    // A replay at once goes on live here: it stops, and the run's other programs, started from
+    // now on, take nothing from the recording either.
+    void goLive();
 
     // The next input point.
     void nextPoint();

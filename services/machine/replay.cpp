@@ -26,7 +26,7 @@ void Machine::enterInputPoint() {
 }
 
 void Machine::goLive() {
-    tape_.stopReplaying();
+    tape_.goLive();
     hostOffset_ = platform_.now() - emulatedTime_;
     lastLag_ = 0;
     surface_.changed = true;  // the picture as the replay left it, shown at once

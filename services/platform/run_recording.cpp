@@ -85,7 +85,7 @@ std::variant<Recording, std::string> loadRecording(const std::string& path, Reco
 }
 
 const ProgramTape* RecordingPlayer::takeTape(std::string_view program) {
-    while (nextTape_ < recording_.programs.size()) {
+    while (!live_ && nextTape_ < recording_.programs.size()) {
         const ProgramTape& tape = recording_.programs[nextTape_++];
         if (tape.program == program) {
             return &tape;

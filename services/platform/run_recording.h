@@ -41,9 +41,16 @@ class RecordingPlayer {
     RecordingPlayer(Recording recording, ReplayPace pace)
         : recording_(std::move(recording)), pace_(pace) {}
 
-    // The next tape of that program, none when the recording holds no more.
+    // The next tape of that program, none when the recording holds no more (or the run has
+    // gone on live).
     const ProgramTape* takeTape(std::string_view program);
     ReplayPace pace() const { return pace_; }
+    // A run replayed at once goes on live where its recording ends, and from then on takes
+    // nothing more from it: a program it starts after that runs live from its start, as a
+    // program of its own process does (the desktop's logo program), whatever part of it the
+    // recording holds.
+    void goLive() { live_ = true; }
+    bool live() const { return live_; }
     const Recording& recording() const { return recording_; }
 
     // Where the replay went another way than the recording: a line each ("line 12: ...").
@@ -53,6 +60,7 @@ class RecordingPlayer {
   private:
     Recording recording_;
     ReplayPace pace_;
+    bool live_ = false;
     std::size_t nextTape_ = 0;
     std::vector<std::string> disagreements_;
 };
