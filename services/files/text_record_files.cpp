@@ -61,6 +61,7 @@ void Machine::openTextFile(std::string_view fileName, int channel, FileMode mode
         return;
     }
     // What a file held is input from outside: a replay reads what the recorded run read.
+    goLiveIfRecordingEndsHere();
     if (tape_.replaying()) {
         if (const std::optional<std::string> bytes = tape_.replayedFile(fileName)) {
             channels_.replaceReadBytes(channel, *bytes);

@@ -48,6 +48,9 @@ class InputTape {
 
     // The next input point.
     void nextPoint();
+    // Passes the moments written at this input point (in a replay): what the recording holds
+    // after them comes after them in the run too.
+    void passMomentsHere() { passMomentsUpTo(point_); }
 
     // A live run's inputs, written down.
     void keyDown(Nanoseconds at, KeyPress key);

@@ -143,7 +143,10 @@ class Machine {
     void reportFatalError(const FatalError& error);
     // A value of the program's that a replay of its run must find again (the game's final
     // score), written into the run's recording, or compared with it in a replay.
-    void noteCheck(std::string_view name, std::int64_t value) { tape_.check(name, value); }
+    void noteCheck(std::string_view name, std::int64_t value) {
+        goLiveIfRecordingEndsHere();
+        tape_.check(name, value);
+    }
 
     // The error the report was given, once there has been one.
     const std::optional<FatalError>& reportedError() const { return reportedError_; }
@@ -232,6 +235,7 @@ class Machine {
     // A new input point of the run's recording; a replay at once that has come to the end of
     // the recording goes on live from there.
     void enterInputPoint();
+    void goLiveIfRecordingEndsHere();
     void goLive();
     ChildStart runLiveChild(std::string_view name);
     ChildStart replayChildProgram(std::string_view name);

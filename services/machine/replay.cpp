@@ -25,6 +25,19 @@ void Machine::enterInputPoint() {
     }
 }
 
+// A recording that stops within an input point (a kill after a moment written there, or between
+// two checks) ends before what the program takes in next at it: a file it reads, a value it
+// checks. The run goes on live there, and takes that from outside.
+void Machine::goLiveIfRecordingEndsHere() {
+    if (!tape_.replayingAtOnce()) {
+        return;
+    }
+    tape_.passMomentsHere();
+    if (tape_.reachedLiveEnd()) {
+        goLive();
+    }
+}
+
 void Machine::goLive() {
     tape_.goLive();
     hostOffset_ = platform_.now() - emulatedTime_;
