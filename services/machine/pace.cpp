@@ -206,8 +206,14 @@ void Machine::waitForKeyPress() {
 }
 
 void Machine::waitForKeyPressOrEnd() {
-    if (!platform_.canReadKeys()) {
-        throw ProgramEnd{0};  // nothing could ever end the wait
+    // A replay at once takes its keys from the recording. A window opens with its first
+    // picture, which a resumed run shows only once it has gone on live: a picture due is shown
+    // before the wait finds that no key can come.
+    if (!tape_.replayingAtOnce() && !platform_.canReadKeys()) {
+        presentIfDue(platform_.now());
+        if (!platform_.canReadKeys()) {
+            throw ProgramEnd{0};  // nothing could ever end the wait
+        }
     }
     waitForKeyPress();
 }
