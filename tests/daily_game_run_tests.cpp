@@ -50,16 +50,6 @@ bool inTheLogo(const std::string& recording) {
     return recording.find("\nbegin prelude ") != std::string::npos;
 }
 
-// The recording up to the logo program's start, as a stop there leaves it: the game's start-up
-// and seed, and the logo's begin line. (A recording that stops between a line of the logo's
-// progress and its read of a palette cannot be gone on with: the replay finds the read where
-// the recording has ended and says it went another way. Where the desktop game was stopped
-// depends on the host's timing, so the test goes on from the one place that is always there.)
-std::string upToTheLogo(const std::string& recording) {
-    const std::size_t begun = recording.find("\nbegin prelude ");
-    return recording.substr(0, recording.find('\n', begun + 1) + 1);
-}
-
 // The desktop game, its clock at `realTime` ("2026-03-01 08:00:00"), playing the daily game of
 // `day` until its logo program is under way; its recording.
 std::string desktopDailyGame(const std::string& day, const std::string& realTime,
@@ -122,12 +112,11 @@ std::string desktopDailyGame(const std::string& day, const std::string& realTime
     return recording;
 }
 
-// The first block of a desktop game gone on with headless.
+// The first block of a desktop game gone on with headless, from where it was stopped in its logo
+// (which goes on from its start).
 std::vector<std::uint8_t> resumedFirstBlock(const std::string& recording, const std::string& name) {
     writeFileBytes("live.txt", passTheLogo);
-    const std::string stopped = name + "-stopped.rec";
-    writeFileBytes(stopped, upToTheLogo(readFileBytes(recording)));
-    const RunResult resumed = runRunner({"game", "--resume", stopped, "--keys", "live.txt",
+    const RunResult resumed = runRunner({"game", "--resume", recording, "--keys", "live.txt",
                                          "--until", std::to_string(afterTheDealMs + 1), "--dump",
                                          std::to_string(afterTheDealMs) + ":" + name + ".raw"});
     EXPECT_EQ(resumed.status, 0) << resumed.errors;
