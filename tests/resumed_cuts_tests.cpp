@@ -53,13 +53,25 @@ struct RecordedGame {
     const char* name;
     const char* clock;
     std::string_view script;
-    std::optional<int> untilMs;  // cut off there, as a window closed then
+    std::vector<std::string> options;  // the runner's, beside the clock and the keys
+    bool endsByItself = true;          // else its window was closed
 };
 
 const std::vector<RecordedGame> recordedGames = {
-    {"a whole game into the table", "07:15:42.30", wholeGameScript, std::nullopt},
-    {"a game of two clears", "00:00:30.00", clearingGameScript, std::nullopt},
-    {"a game closed in its third turn", "07:15:42.30", wholeGameScript, 18'500},
+    {"a whole game into the table", "07:15:42.30", wholeGameScript, {}},
+    {"a game of two clears", "00:00:30.00", clearingGameScript, {}},
+    {"a game closed in its third turn",
+     "07:15:42.30",
+     wholeGameScript,
+     {"--until", "18500"},
+     false},
+    // A pause in the logo and one in a turn, a stall the pace takes up in a turn and one too
+    // long for it (the clock moves up to the host's): notes and a clock move to cut at.
+    {"a game paused and stalled",
+     "07:15:42.30",
+     wholeGameScript,
+     {"--pause", "5000:3000", "--stall", "16800:800", "--pause", "17200:1000", "--stall",
+      "19500:3000"}},
 };
 
 // The keys of the live part, the same wherever it goes on: a Space and an Enter every 400 ms
@@ -127,9 +139,7 @@ class ResumedCutTest : public ::testing::Test {
         writeFileBytes("keys.txt", game.script);
         std::vector<std::string> arguments = {"game",     "--clock",  game.clock, "--keys",
                                               "keys.txt", "--record", "whole.rec"};
-        if (game.untilMs) {
-            arguments.insert(arguments.end(), {"--until", std::to_string(*game.untilMs)});
-        }
+        arguments.insert(arguments.end(), game.options.begin(), game.options.end());
         const RunResult recorded = runRunner(arguments);
         EXPECT_EQ(recorded.status, 0) << recorded.errors;
         return linesOf(readFileBytes("whole.rec"));
@@ -151,7 +161,6 @@ TEST_F(ResumedCutTest, ACutAfterAnyLineGoesOnToTheGamesEndAndItsRecordingReplays
         SCOPED_TRACE(game.name);
         const std::vector<std::string> lines = record(game);
         ASSERT_GT(lines.size(), 20u);
-        const bool endedByItself = !game.untilMs;
         // The recording of a cut at the logo's begin line: where every cut inside the logo goes
         // on from.
         std::optional<std::string> fromTheLogosStart;
@@ -164,7 +173,7 @@ TEST_F(ResumedCutTest, ACutAfterAnyLineGoesOnToTheGamesEndAndItsRecordingReplays
                 EXPECT_NE(resumed.errors.find("no run began"), std::string::npos) << resumed.errors;
                 continue;
             }
-            if (count == lines.size() && endedByItself) {
+            if (count == lines.size() && game.endsByItself) {
                 EXPECT_EQ(resumed.status, refusedStatus) << resumed.errors;
                 EXPECT_NE(resumed.errors.find("nothing to resume"), std::string::npos)
                     << resumed.errors;
