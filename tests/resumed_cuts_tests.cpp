@@ -50,7 +50,7 @@ constexpr std::string_view clearingGameScript =
     "32000 Space\n";
 
 struct RecordedGame {
-    const char* name;
+    const char* testName;
     const char* clock;
     std::string_view script;
     std::vector<std::string> options;  // the runner's, beside the clock and the keys
@@ -58,16 +58,12 @@ struct RecordedGame {
 };
 
 const std::vector<RecordedGame> recordedGames = {
-    {"a whole game into the table", "07:15:42.30", wholeGameScript, {}},
-    {"a game of two clears", "00:00:30.00", clearingGameScript, {}},
-    {"a game closed in its third turn",
-     "07:15:42.30",
-     wholeGameScript,
-     {"--until", "18500"},
-     false},
+    {"AWholeGameIntoTheTable", "07:15:42.30", wholeGameScript, {}},
+    {"AGameOfTwoClears", "00:00:30.00", clearingGameScript, {}},
+    {"AGameClosedInItsThirdTurn", "07:15:42.30", wholeGameScript, {"--until", "18500"}, false},
     // A pause in the logo and one in a turn, a stall the pace takes up in a turn and one too
     // long for it (the clock moves up to the host's): notes and a clock move to cut at.
-    {"a game paused and stalled",
+    {"AGamePausedAndStalled",
      "07:15:42.30",
      wholeGameScript,
      {"--pause", "5000:3000", "--stall", "16800:800", "--pause", "17200:1000", "--stall",
@@ -127,7 +123,8 @@ std::optional<std::size_t> logoGoneOnFrom(const std::vector<std::string>& lines,
     return ::testing::AssertionSuccess();
 }
 
-class ResumedCutTest : public ::testing::Test {
+// One game's recording, each game a test of its own.
+class ResumedCutTest : public ::testing::TestWithParam<RecordedGame> {
   protected:
     RunDirectory directory;
 
@@ -155,77 +152,79 @@ class ResumedCutTest : public ::testing::Test {
     }
 };
 
-TEST_F(ResumedCutTest, ACutAfterAnyLineGoesOnToTheGamesEndAndItsRecordingReplaysWhole) {
+TEST_P(ResumedCutTest, ACutAfterAnyLineGoesOnToTheGamesEndAndItsRecordingReplaysWhole) {
     writeFileBytes("live.txt", liveKeys());
-    for (const RecordedGame& game : recordedGames) {
-        SCOPED_TRACE(game.name);
-        const std::vector<std::string> lines = record(game);
-        ASSERT_GT(lines.size(), 20u);
-        // The recording of a cut at the logo's begin line: where every cut inside the logo goes
-        // on from.
-        std::optional<std::string> fromTheLogosStart;
-        for (std::size_t count = 1; count <= lines.size(); ++count) {
-            SCOPED_TRACE("cut after line " + std::to_string(count) + ": " +
-                         lines[count - 1].substr(0, 60));
-            const RunResult resumed = resume(lines, count);
-            if (count < 3) {
-                EXPECT_EQ(resumed.status, refusedStatus) << resumed.errors;
-                EXPECT_NE(resumed.errors.find("no run began"), std::string::npos) << resumed.errors;
-                continue;
-            }
-            if (count == lines.size() && game.endsByItself) {
-                EXPECT_EQ(resumed.status, refusedStatus) << resumed.errors;
-                EXPECT_NE(resumed.errors.find("nothing to resume"), std::string::npos)
-                    << resumed.errors;
-                continue;
-            }
-            EXPECT_EQ(resumed.status, 0) << resumed.errors;
-            EXPECT_EQ(resumed.errors, "");
-            const Report report = readReport("resumed.json");
-            EXPECT_EQ(report.exitStatus, 0);
-            EXPECT_FALSE(report.cutOff) << "the resumed run did not come to its end";
-            EXPECT_FALSE(report.fatal) << *report.fatal;
-            EXPECT_NE(report.text.find("\"gameOver\": true"), std::string::npos);
-            EXPECT_NE(report.text.find("\"newRank\": 1"), std::string::npos);
-            const std::string table = readFileBytes("hscore.sco");
-            EXPECT_NE(table, scoreTableText(lowTable)) << "the result did not enter the table";
-
-            // The cut's lines and then the live part's: up to the window's close, where it was
-            // closed; and without the logo's part, where the game had not gone on after it, as
-            // the logo goes on from its start.
-            const std::string recording = readFileBytes("resumed.rec");
-            const std::vector<std::string> resumedLines = linesOf(recording);
-            const std::optional<std::size_t> logoBegin = logoGoneOnFrom(lines, count);
-            const std::size_t closed = static_cast<std::size_t>(
-                std::find_if(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(count),
-                             [](const std::string& line) { return line.starts_with("closed "); }) -
-                lines.begin());
-            EXPECT_TRUE(
-                beginsWith(resumedLines, lines, std::min(logoBegin.value_or(count), closed)));
-            EXPECT_TRUE(resumedLines.back().starts_with("end game 0 "));
-            if (logoBegin) {
-                if (count == *logoBegin + 1) {
-                    fromTheLogosStart = recording;
-                } else {
-                    ASSERT_TRUE(fromTheLogosStart);
-                    EXPECT_TRUE(beginsWith(resumedLines, linesOf(*fromTheLogosStart),
-                                           linesOf(*fromTheLogosStart).size()))
-                        << "a cut in the logo went on otherwise than one at the logo's start";
-                    EXPECT_EQ(resumedLines.size(), linesOf(*fromTheLogosStart).size());
-                }
-            }
-
-            freshTable();
-            const RunResult replayed =
-                runRunner({"game", "--replay", "resumed.rec", "--report", "replayed.json"});
-            EXPECT_EQ(replayed.status, 0) << replayed.errors;
-            EXPECT_EQ(replayed.errors, "");
-            EXPECT_EQ(readFileBytes("hscore.sco"), table) << "the replay's table differs";
-            EXPECT_FALSE(readReport("replayed.json").cutOff);
+    const RecordedGame& game = GetParam();
+    const std::vector<std::string> lines = record(game);
+    ASSERT_GT(lines.size(), 20u);
+    // The recording of a cut at the logo's begin line: where every cut inside the logo goes
+    // on from.
+    std::optional<std::string> fromTheLogosStart;
+    for (std::size_t count = 1; count <= lines.size(); ++count) {
+        SCOPED_TRACE("cut after line " + std::to_string(count) + ": " +
+                     lines[count - 1].substr(0, 60));
+        const RunResult resumed = resume(lines, count);
+        if (count < 3) {
+            EXPECT_EQ(resumed.status, refusedStatus) << resumed.errors;
+            EXPECT_NE(resumed.errors.find("no run began"), std::string::npos) << resumed.errors;
+            continue;
         }
-        ASSERT_TRUE(fromTheLogosStart) << "no cut lay at the logo's begin line";
+        if (count == lines.size() && game.endsByItself) {
+            EXPECT_EQ(resumed.status, refusedStatus) << resumed.errors;
+            EXPECT_NE(resumed.errors.find("nothing to resume"), std::string::npos)
+                << resumed.errors;
+            continue;
+        }
+        EXPECT_EQ(resumed.status, 0) << resumed.errors;
+        EXPECT_EQ(resumed.errors, "");
+        const Report report = readReport("resumed.json");
+        EXPECT_EQ(report.exitStatus, 0);
+        EXPECT_FALSE(report.cutOff) << "the resumed run did not come to its end";
+        EXPECT_FALSE(report.fatal) << *report.fatal;
+        EXPECT_NE(report.text.find("\"gameOver\": true"), std::string::npos);
+        EXPECT_NE(report.text.find("\"newRank\": 1"), std::string::npos);
+        const std::string table = readFileBytes("hscore.sco");
+        EXPECT_NE(table, scoreTableText(lowTable)) << "the result did not enter the table";
+
+        // The cut's lines and then the live part's: up to the window's close, where it was
+        // closed; and without the logo's part, where the game had not gone on after it, as
+        // the logo goes on from its start.
+        const std::string recording = readFileBytes("resumed.rec");
+        const std::vector<std::string> resumedLines = linesOf(recording);
+        const std::optional<std::size_t> logoBegin = logoGoneOnFrom(lines, count);
+        const std::size_t closed = static_cast<std::size_t>(
+            std::find_if(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(count),
+                         [](const std::string& line) { return line.starts_with("closed "); }) -
+            lines.begin());
+        EXPECT_TRUE(beginsWith(resumedLines, lines, std::min(logoBegin.value_or(count), closed)));
+        EXPECT_TRUE(resumedLines.back().starts_with("end game 0 "));
+        if (logoBegin) {
+            if (count == *logoBegin + 1) {
+                fromTheLogosStart = recording;
+            } else {
+                ASSERT_TRUE(fromTheLogosStart);
+                EXPECT_TRUE(beginsWith(resumedLines, linesOf(*fromTheLogosStart),
+                                       linesOf(*fromTheLogosStart).size()))
+                    << "a cut in the logo went on otherwise than one at the logo's start";
+                EXPECT_EQ(resumedLines.size(), linesOf(*fromTheLogosStart).size());
+            }
+        }
+
+        freshTable();
+        const RunResult replayed =
+            runRunner({"game", "--replay", "resumed.rec", "--report", "replayed.json"});
+        EXPECT_EQ(replayed.status, 0) << replayed.errors;
+        EXPECT_EQ(replayed.errors, "");
+        EXPECT_EQ(readFileBytes("hscore.sco"), table) << "the replay's table differs";
+        EXPECT_FALSE(readReport("replayed.json").cutOff);
     }
+    ASSERT_TRUE(fromTheLogosStart) << "no cut lay at the logo's begin line";
 }
+
+INSTANTIATE_TEST_SUITE_P(Games, ResumedCutTest, ::testing::ValuesIn(recordedGames),
+                         [](const ::testing::TestParamInfo<RecordedGame>& game) {
+                             return std::string(game.param.testName);
+                         });
 
 }  // namespace
 }  // namespace pinwheel::testing
