@@ -9,16 +9,12 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <memory>
 #include <vector>
 
-#include "game.h"
-#include "game_fixture.h"
+#include "game_with_logo_fixture.h"
 #include "keys_clock_tones/sound_ticks.h"
-#include "machine/program_entry.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/tone_wave.h"
-#include "prelude.h"
 #include "window/tone_runs.h"
 
 namespace pinwheel::testing {
@@ -48,56 +44,8 @@ constexpr int secondLogoToneHz = 10'000;
 constexpr int turnToneTicks = 9;
 constexpr int sampleRateHz = 48'000;
 
-// When the logo program ended on the platform's clock, and how.
-struct PreludeRun {
-    int runs = 0;
-    int status = -1;
-    Nanoseconds endedAt = -1;
-};
-PreludeRun preludeRun;
-
-int runPreludeNoted(Platform& platform) {
-    preludeRun.status = prelude::runPrelude(platform);
-    ++preludeRun.runs;
-    preludeRun.endedAt = platform.now();
-    return preludeRun.status;
-}
-
-constexpr std::array<EmbeddedProgram, 1> embeddedPrelude = {{{"prelude", runPreludeNoted}}};
-
-PlatformOptions withPrelude() {
-    PlatformOptions options;
-    options.embeddedPrograms = embeddedPrelude;
-    return options;
-}
-
-class LogoEndTest : public ::testing::Test {
+class LogoEndTest : public GameWithLogoTest {
   protected:
-    ScratchDirectory scratch;
-    Platform platform{withPrelude()};
-    Machine machine{platform};
-    std::unique_ptr<game::Game> game;
-    Nanoseconds gameEndedAt = -1;
-
-    LogoEndTest() {
-        copyGameData(scratch.path());
-        game = std::make_unique<game::Game>(machine);
-        preludeRun = {};
-    }
-
-    void press(Nanoseconds at, std::initializer_list<KeyPress> keys) {
-        for (const KeyPress key : keys) {
-            headless::scriptKey(platform, at, key);
-        }
-    }
-
-    // Plays the game, the logo program first, until it ends or the run does at `runEnd`.
-    void play(Nanoseconds runEnd) {
-        headless::endRunAt(platform, runEnd);
-        runProgram(machine, [&] { game->play(); });
-        gameEndedAt = platform.now();
-    }
-
     // What the speaker plays of the run, sample for sample, as the desktop and the page render
     // it: each tone and silence given to the speaker's wave in the order the programs made them.
     std::vector<std::int16_t> speakerSamples() {

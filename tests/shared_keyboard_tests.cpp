@@ -4,15 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <memory>
 #include <vector>
 
-#include "game.h"
-#include "game_fixture.h"
-#include "machine/program_entry.h"
+#include "game_with_logo_fixture.h"
 #include "platform/headless/headless_platform.h"
-#include "prelude.h"
 
 namespace pinwheel::testing {
 namespace {
@@ -32,55 +27,7 @@ constexpr Nanoseconds atTitlePicture = 16 * nanosecondsPerSecond;
 // By then a game whose logo program ended at atTitlePicture plays its second turn.
 constexpr Nanoseconds inSecondTurn = 20 * nanosecondsPerSecond;
 
-// What a run of the logo program left behind.
-struct PreludeRun {
-    int runs = 0;
-    Nanoseconds endedAt = -1;
-};
-PreludeRun preludeRun;
-
-int runPreludeNoted(Platform& platform) {
-    const int status = prelude::runPrelude(platform);
-    ++preludeRun.runs;
-    preludeRun.endedAt = platform.now();
-    return status;
-}
-
-constexpr std::array<EmbeddedProgram, 1> embeddedPrelude = {{{"prelude", runPreludeNoted}}};
-
-PlatformOptions withPrelude() {
-    PlatformOptions options;
-    options.embeddedPrograms = embeddedPrelude;
-    return options;
-}
-
-class SharedKeyboardTest : public ::testing::Test {
-  protected:
-    ScratchDirectory scratch;
-    Platform platform{withPrelude()};
-    Machine machine{platform};
-    std::unique_ptr<game::Game> game;
-    Nanoseconds gameEndedAt = -1;
-
-    SharedKeyboardTest() {
-        copyGameData(scratch.path());
-        game = std::make_unique<game::Game>(machine);
-        preludeRun = {};
-    }
-
-    void press(Nanoseconds at, std::initializer_list<KeyPress> keys) {
-        for (const KeyPress key : keys) {
-            headless::scriptKey(platform, at, key);
-        }
-    }
-
-    // Plays the game, the logo program first, until it ends or the run does at `runEnd`.
-    void play(Nanoseconds runEnd) {
-        headless::endRunAt(platform, runEnd);
-        runProgram(machine, [&] { game->play(); });
-        gameEndedAt = platform.now();
-    }
-};
+using SharedKeyboardTest = GameWithLogoTest;
 
 TEST_F(SharedKeyboardTest, AnEscDuringPleaseWaitGoesToTheLogosKeyWaitAndTheGamePlays) {
     press(duringCalibration, {escape});
