@@ -18,6 +18,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scratch_directory.h"
@@ -236,6 +237,26 @@ struct ScoreRecord {
     int level = 0;
     bool operator==(const ScoreRecord&) const = default;
 };
+
+// A table every result enters, at rank 1: a game then ends with a picture choice and a typed
+// name.
+inline const std::vector<ScoreRecord> lowTable = {
+    {1, "ALPHA", 0, 0}, {2, "BRAVO", 0, 0}, {3, "CHARLIE", 0, 0},
+    {4, "DELTA", 0, 0}, {5, "ECHO", 0, 0},
+};
+
+// A whole game with the logo program: its key wait takes the space bar typed during "Please
+// wait...", its title picture the one at 14 s; six Enter turns grow the first block until the
+// game is over, and the result, entered at rank 1 of the table above, gets picture 3 and a typed
+// name.
+inline constexpr std::string_view wholeGameWithLogoScript =
+    "500 Space\n"
+    "14000 Space\n"
+    "16500 Right Down Space\n"
+    "17000 Enter\n18000 Enter\n19000 Enter\n20000 Enter\n21000 Enter\n22000 Enter\n"
+    "24000 Down Down Enter\n"
+    "25000 \"ANNA\" Enter\n"
+    "26000 Space\n";
 
 inline std::ostream& operator<<(std::ostream& out, const ScoreRecord& record) {
     return out << record.picture << ",\"" << record.name << "\"," << record.score << ','

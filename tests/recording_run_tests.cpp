@@ -22,23 +22,6 @@ namespace {
 constexpr int refusedStatus = 2;
 constexpr int disagreedStatus = 3;
 
-// A table every result enters, at rank 1.
-const std::vector<ScoreRecord> lowTable = {
-    {1, "ALPHA", 0, 0}, {2, "BRAVO", 0, 0}, {3, "CHARLIE", 0, 0},
-    {4, "DELTA", 0, 0}, {5, "ECHO", 0, 0},
-};
-
-// A whole game with the logo program: its key wait takes the space bar typed during "Please
-// wait...", its title picture the one at 14 s; six Enter turns grow the first block until the
-// game is over, and the result, entered at rank 1, gets picture 3 and a typed name.
-constexpr std::string_view wholeGameScript =
-    "500 Space\n"
-    "14000 Space\n"
-    "16500 Right Down Space\n"
-    "17000 Enter\n18000 Enter\n19000 Enter\n20000 Enter\n21000 Enter\n22000 Enter\n"
-    "24000 Down Down Enter\n"
-    "25000 \"ANNA\" Enter\n"
-    "26000 Space\n";
 constexpr std::string_view wholeGameClock = "07:15:42.30";
 const std::vector<int> wholeGameMoments = {1'000, 13'000, 16'600, 20'500, 25'500};
 
@@ -179,7 +162,8 @@ class RecordingRunTest : public ::testing::Test {
 };
 
 TEST_F(RecordingRunTest, AWholeGameReplaysToTheSameScreensTonesReportAndTable) {
-    const RunResult recorded = record(wholeGameClock, wholeGameScript, "a", wholeGameMoments);
+    const RunResult recorded =
+        record(wholeGameClock, wholeGameWithLogoScript, "a", wholeGameMoments);
     ASSERT_EQ(recorded.status, 0) << recorded.errors;
     const std::string table = readFileBytes("hscore.sco");
     const std::vector<ScoreRecord> entered = readScoreTable("hscore.sco");
@@ -211,7 +195,7 @@ TEST_F(RecordingRunTest, AGameEndedByEscReplaysToTheSameEnd) {
 }
 
 TEST_F(RecordingRunTest, TheRecordingHoldsTheStartTheTextFilesReadAndTheChecks) {
-    ASSERT_EQ(record(wholeGameClock, wholeGameScript, "a", {}).status, 0);
+    ASSERT_EQ(record(wholeGameClock, wholeGameWithLogoScript, "a", {}).status, 0);
     const std::vector<std::string> lines = linesOf(readFileBytes("a.rec"));
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "pinwheel recording 1");
@@ -231,7 +215,7 @@ TEST_F(RecordingRunTest, TheRecordingHoldsTheStartTheTextFilesReadAndTheChecks) 
 }
 
 TEST_F(RecordingRunTest, AReplayReadsTheTableAsTheRecordedRunFoundIt) {
-    ASSERT_EQ(record(wholeGameClock, wholeGameScript, "a", {}).status, 0);
+    ASSERT_EQ(record(wholeGameClock, wholeGameWithLogoScript, "a", {}).status, 0);
     const std::string table = readFileBytes("hscore.sco");
     // The folder's table is another by now (the recorded run rewrote it): the replay still
     // enters its result into the table the recording holds, as the recorded run did.
@@ -248,7 +232,7 @@ TEST_F(RecordingRunTest, ARunCutOffIsResumedWhereItStoppedAndGoesOnLive) {
     // Cut off in the game's third turn, as a window closed then; the resumed run shows at once
     // the screen the run left, then plays on with the keys given.
     const RunResult recorded =
-        record(wholeGameClock, wholeGameScript, "a", {}, {"--until", "18500"});
+        record(wholeGameClock, wholeGameWithLogoScript, "a", {}, {"--until", "18500"});
     ASSERT_EQ(recorded.status, 0) << recorded.errors;
     ASSERT_TRUE(readReport("a.json").cutOff);
     writeFileBytes("hscore.sco", scoreTableText(lowTable));
@@ -302,7 +286,7 @@ TEST_F(RecordingRunTest, ARunCutOffReplaysToTheSameReportWhereverItWasCut) {
     for (const Cut& cut : cuts) {
         SCOPED_TRACE(cut.where);
         writeFileBytes("hscore.sco", scoreTableText(lowTable));
-        const RunResult recorded = record(wholeGameClock, wholeGameScript, "a", {},
+        const RunResult recorded = record(wholeGameClock, wholeGameWithLogoScript, "a", {},
                                           {"--until", std::to_string(cut.untilMs)});
         ASSERT_EQ(recorded.status, 0) << recorded.errors;
         const Report report = readReport("a.json");
@@ -317,7 +301,7 @@ TEST_F(RecordingRunTest, ARunCutOffReplaysToTheSameReportWhereverItWasCut) {
 }
 
 TEST_F(RecordingRunTest, RecordingsThatCannotBeReplayedAreRefusedBeforeAnythingIsWritten) {
-    ASSERT_EQ(record(wholeGameClock, wholeGameScript, "a", {}).status, 0);
+    ASSERT_EQ(record(wholeGameClock, wholeGameWithLogoScript, "a", {}).status, 0);
     const std::string whole = readFileBytes("a.rec");
     const std::size_t middle = whole.find('\n', whole.size() / 2) + 1;
     struct Case {
@@ -354,7 +338,7 @@ TEST_F(RecordingRunTest, RecordingsThatCannotBeReplayedAreRefusedBeforeAnythingI
 }
 
 TEST_F(RecordingRunTest, AReplayThatMeetsOtherChecksSaysWhere) {
-    ASSERT_EQ(record(wholeGameClock, wholeGameScript, "a", {}).status, 0);
+    ASSERT_EQ(record(wholeGameClock, wholeGameWithLogoScript, "a", {}).status, 0);
     std::vector<std::string> lines = linesOf(readFileBytes("a.rec"));
     int checkLine = 0;
     std::string tampered;
@@ -401,7 +385,7 @@ const std::vector<std::string> interruptions = {"--pause", "5000:12000", "--paus
 
 TEST_F(RecordingRunTest, PausesAndStallsAreInTheRecordingAndTheReportsOfTheRunAndItsReplay) {
     const RunResult recorded =
-        record(wholeGameClock, wholeGameScript, "a", wholeGameMoments, interruptions);
+        record(wholeGameClock, wholeGameWithLogoScript, "a", wholeGameMoments, interruptions);
     ASSERT_EQ(recorded.status, 0) << recorded.errors;
     const std::string table = readFileBytes("hscore.sco");
     ASSERT_EQ(readScoreTable("hscore.sco")[0].name, "ANNA");
@@ -490,13 +474,13 @@ TEST_F(RecordingRunTest, PausesAndStallsAreInTheRecordingAndTheReportsOfTheRunAn
 // recording but for their lines.
 TEST_F(RecordingRunTest, PausesChangeNothingOfTheGame) {
     const std::vector<int> moments = {1'000, 6'000, 13'000, 16'600, 17'300, 20'500, 25'500};
-    ASSERT_EQ(record(wholeGameClock, wholeGameScript, "a", moments).status, 0);
+    ASSERT_EQ(record(wholeGameClock, wholeGameWithLogoScript, "a", moments).status, 0);
     const std::string table = readFileBytes("hscore.sco");
     writeFileBytes("hscore.sco", scoreTableText(lowTable));
     const std::vector<std::string> pauses = {"--pause", "700:5000",   "--pause", "6000:30000",
                                              "--pause", "16800:9500", "--pause", "17300:100",
                                              "--pause", "25100:60000"};
-    const RunResult paused = record(wholeGameClock, wholeGameScript, "b", moments, pauses);
+    const RunResult paused = record(wholeGameClock, wholeGameWithLogoScript, "b", moments, pauses);
     ASSERT_EQ(paused.status, 0) << paused.errors;
     EXPECT_EQ(readFileBytes("hscore.sco"), table);
     EXPECT_EQ(readFileBytes("b.tones"), readFileBytes("a.tones"));

@@ -20,22 +20,9 @@ namespace {
 
 constexpr int refusedStatus = 2;
 
-// A table every result enters, at rank 1: each game ends with a picture choice and a typed name.
-const std::vector<ScoreRecord> lowTable = {
-    {1, "ALPHA", 0, 0}, {2, "BRAVO", 0, 0}, {3, "CHARLIE", 0, 0},
-    {4, "DELTA", 0, 0}, {5, "ECHO", 0, 0},
-};
-
 // The games cut: the logo passed by keys in "Please wait..." and at the title picture, then
-// turns ended by Enter until the block cannot grow, and the table's picture and name.
-constexpr std::string_view wholeGameScript =
-    "500 Space\n"
-    "14000 Space\n"
-    "16500 Right Down Space\n"
-    "17000 Enter\n18000 Enter\n19000 Enter\n20000 Enter\n21000 Enter\n22000 Enter\n"
-    "24000 Down Down Enter\n"
-    "25000 \"ANNA\" Enter\n"
-    "26000 Space\n";
+// turns ended by Enter until the block cannot grow, and the table's picture and name
+// (wholeGameWithLogoScript), and others below.
 // 00:00:30 deals a first block whose row 9 is of one kind: the first turn clears it, and the
 // group turned then clears column 5, each with its star's flight and tones.
 constexpr std::string_view clearingGameScript =
@@ -58,14 +45,18 @@ struct RecordedGame {
 };
 
 const std::vector<RecordedGame> recordedGames = {
-    {"AWholeGameIntoTheTable", "07:15:42.30", wholeGameScript, {}},
+    {"AWholeGameIntoTheTable", "07:15:42.30", wholeGameWithLogoScript, {}},
     {"AGameOfTwoClears", "00:00:30.00", clearingGameScript, {}},
-    {"AGameClosedInItsThirdTurn", "07:15:42.30", wholeGameScript, {"--until", "18500"}, false},
+    {"AGameClosedInItsThirdTurn",
+     "07:15:42.30",
+     wholeGameWithLogoScript,
+     {"--until", "18500"},
+     false},
     // A pause in the logo and one in a turn, a stall the pace takes up in a turn and one too
     // long for it (the clock moves up to the host's): notes and a clock move to cut at.
     {"AGamePausedAndStalled",
      "07:15:42.30",
-     wholeGameScript,
+     wholeGameWithLogoScript,
      {"--pause", "5000:3000", "--stall", "16800:800", "--pause", "17200:1000", "--stall",
       "19500:3000"}},
 };
