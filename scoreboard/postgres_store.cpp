@@ -54,16 +54,6 @@ std::optional<std::string> optionalText(const pqxx::field& field) {
     return field.is_null() ? std::nullopt : std::optional(field.as<std::string>());
 }
 
-Status statusNamed(const std::string& name) {
-    if (name == "accepted") {
-        return Status::Accepted;
-    }
-    if (name == "refused") {
-        return Status::Refused;
-    }
-    return name == "verifying" ? Status::Verifying : Status::Pending;
-}
-
 Entry entryFrom(const pqxx::row& row, int first) {
     Entry entry;
     entry.id = row[first].as<std::int64_t>();

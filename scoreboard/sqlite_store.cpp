@@ -147,16 +147,6 @@ class Database {
     sqlite3* database_ = nullptr;
 };
 
-Status statusNamed(const std::string& name) {
-    if (name == "accepted") {
-        return Status::Accepted;
-    }
-    if (name == "refused") {
-        return Status::Refused;
-    }
-    return name == "verifying" ? Status::Verifying : Status::Pending;
-}
-
 void migrate(Database& database) {
     database.execute(queries::migrationsTable);
     for (const Migration& migration : migrations()) {

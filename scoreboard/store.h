@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -35,6 +36,17 @@ struct AlreadySent {
 };
 
 enum class Status { Pending, Verifying, Accepted, Refused };
+
+// A status from the name the stores keep it under (the schema's `status` column).
+inline Status statusNamed(std::string_view name) {
+    if (name == "accepted") {
+        return Status::Accepted;
+    }
+    if (name == "refused") {
+        return Status::Refused;
+    }
+    return name == "verifying" ? Status::Verifying : Status::Pending;
+}
 
 // An entry of the tables: an accepted submission.
 struct Entry {
