@@ -5,7 +5,12 @@
 // The disk driver writes the samples it is given to a file, pacing itself by a sleep of a
 // buffer's length after each, so it runs slower than real time, the more so on a loaded host:
 // lengths are checked within a few sound ticks' tolerance, and a rest is shorter by what the
-// stream skipped there to meet the clock again (as the platform's log tells).
+// stream skipped there to meet the clock again (as the platform's log tells). The file begins
+// with whatever silence SDL's audio thread wrote before the speaker started the device, a
+// buffer or more where the host held the program back between the open and the start, so the
+// stream's places in the log are lined up with the file by the stream's length, which the log
+// gives too: taken as the file's, a realignment at a rest's first buffer fell inside the tone
+// before it.
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +28,8 @@
 
 namespace {
 
-constexpr int rateHz = 48'000;  // asked for, and what the disk driver takes as asked
+constexpr int rateHz = 48'000;     // asked for, and what the disk driver takes as asked
+constexpr int bufferFrames = 480;  // likewise
 constexpr double fullScale = 32'767.0;
 constexpr double lengthToleranceMs = 30.0;
 
@@ -73,17 +79,26 @@ struct Realignment {
     long long skipped = 0;
 };
 
-std::vector<Realignment> readRealignments(const std::string& log) {
-    std::vector<Realignment> found;
+struct SpeakerLog {
+    std::vector<Realignment> realignments;
+    long long streamSamples = -1;  // handed to the device in all, as its close tells
+};
+
+SpeakerLog readSpeakerLog(const std::string& log) {
+    SpeakerLog found;
     std::ifstream input(log);
     std::string line;
     while (std::getline(input, line)) {
         Realignment r;
+        long long samples = 0;
         if (std::sscanf(line.c_str(),
                         "platform: audio: realigned with the clock after %lld samples, %lld "
                         "skipped",
                         &r.streamSample, &r.skipped) == 2) {
-            found.push_back(r);
+            found.realignments.push_back(r);
+        } else if (std::sscanf(line.c_str(), "platform: audio device closed after %lld samples",
+                               &samples) == 1) {
+            found.streamSamples = samples;
         }
     }
     return found;
@@ -143,6 +158,16 @@ int main(int argc, char** argv) {
                                                static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8);
     }
     std::printf("%zu samples captured\n", samples.size());
+    const SpeakerLog speaker = readSpeakerLog(log);
+    const auto captured = static_cast<long long>(samples.size());
+    // What SDL wrote before the stream's first sample: whole buffers, never more than the file.
+    const long long streamStart = captured - speaker.streamSamples;
+    if (speaker.streamSamples < 0 || streamStart < 0 || streamStart % bufferFrames != 0) {
+        std::printf("the speaker's log gives a stream of %lld samples for a capture of %lld\n",
+                    speaker.streamSamples, captured);
+        return 1;
+    }
+    std::printf("the stream starts after %lld samples of SDL's own silence\n", streamStart);
     const std::vector<Run> runs = soundRuns(samples);
     if (runs.size() != 2) {
         std::printf("%zu stretches of sound, wanted 2 (440 and 880 Hz, a rest, 660 Hz)\n",
@@ -156,13 +181,14 @@ int main(int argc, char** argv) {
     expectNear("its start, Hz", frequencyHz(samples, first.first, window), 440.0, 4.4);
     expectNear("its end, Hz", frequencyHz(samples, first.last + 1 - window, window), 880.0, 8.8);
     double skippedInRest = 0;
-    for (const Realignment& r : readRealignments(log)) {
-        const auto at = static_cast<std::size_t>(r.streamSample);
+    for (const Realignment& r : speaker.realignments) {
+        const auto at = static_cast<std::size_t>(streamStart + r.streamSample);
         const bool inSound = std::any_of(runs.begin(), runs.end(), [at](const Run& run) {
             return at > run.first && at <= run.last;
         });
         const bool inRest = at > first.last && at <= second.first;
-        std::printf("the stream skipped %lld samples after %lld%s\n", r.skipped, r.streamSample,
+        std::printf("the stream skipped %lld samples after %lld (at %zu of the capture)%s\n",
+                    r.skipped, r.streamSample, at,
                     inSound ? ", within a stretch of sound  <-- FAULT" : "");
         faults += inSound ? 1 : 0;
         skippedInRest += inRest ? 1e3 * static_cast<double>(r.skipped) / rateHz : 0.0;

@@ -148,7 +148,11 @@ void ToneSpeaker::close() {
         device_ = 0;
         aligned_ = false;
         logRealignments();
-        platformLog("audio device closed");
+        // The stream's length as the callback made it: SDL's audio thread also hands the device
+        // silence of its own, before the first callback, for as long as the device opened has
+        // not yet been started, so a capture is longer by that and this lines the two up.
+        platformLog("audio device closed after %lld samples",
+                    static_cast<long long>(samplesHandedOver_));
     }
     if (subsystemStarted_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

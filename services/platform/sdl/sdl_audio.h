@@ -69,7 +69,7 @@ class ToneSpeaker {
     std::int64_t leadLimitSamples_ = 0;
     std::int64_t nextSample_ = 0;  // the stream's next sample, on the platform's clock
     bool aligned_ = false;
-    std::int64_t samplesHandedOver_ = 0;
+    std::int64_t samplesHandedOver_ = 0;  // by the callback since the device opened
     std::array<Realignment, realignmentsKept> realignments_{};
     std::size_t realignmentCount_ = 0;  // all since the device opened; the first ones kept
     int volume_ = 100;
