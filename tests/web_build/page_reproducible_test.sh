@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The web page is reproducible: built twice, from two copies of the checkout in folders of other
 # names and lengths, each into a build folder of its own, the two pages hold the same files, byte
-# for byte. (No blank in the paths: the web build's options do not quote theirs.) Skipped (77)
-# without emscripten.
+# for byte. One copy and its build folder lie under paths with blanks, which the web build's
+# options must keep whole. Skipped (77) without emscripten.
 # usage: page_reproducible_test.sh SOURCE_DIR SCRATCH_DIR
 set -euo pipefail
 source_dir=$(readlink -f "$1")
@@ -21,12 +21,12 @@ build_page() {
     (cd "$1" && . scripts/setup-machine.sh && pinwheel_build_web "$2") >"$2.log" 2>&1 ||
         { tail -n 40 "$2.log"; echo "FAILED: the page's build in $2"; exit 1; }
 }
-first="$scratch/one/pinwheel"
+first="$scratch/one checkout/pin wheel"
 second="$scratch/another-checkout/of-pinwheel"
-build_page "$first" "$scratch/build-one"
+build_page "$first" "$scratch/build one"
 build_page "$second" "$scratch/another-build"
 
-one="$scratch/build-one/page"
+one="$scratch/build one/page"
 other="$scratch/another-build/page"
 if ! diff <(cd "$one" && find . -type f | sort) <(cd "$other" && find . -type f | sort); then
     echo "FAILED: the two builds hold other files"
