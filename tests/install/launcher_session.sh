@@ -34,6 +34,27 @@ wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds; fails a
     done
 }
 has_child() { [ -n "$(children_of "$1")" ]; }
+# The programs a start runs as before it is the program itself: the shell that script(1) runs the
+# command in, and the interpreter of a launcher that is a script (its #! line, through env).
+# Until the launcher has become the game, its children are its own commands (flock taking the
+# play folder, cp refreshing it, the game asked whether it can go on with a recording), not the
+# logo program.
+interpreters_of() {  # interpreters_of PROGRAM: their real paths, one a line
+    local line interpreter argument
+    readlink -f /bin/sh
+    IFS= read -r line <"$1" 2>/dev/null || return 0
+    [[ $line == '#!'* ]] || return 0
+    read -r interpreter argument _ <<<"${line#\#!}"
+    readlink -f "$interpreter"
+    if [ "$(basename "$interpreter")" = env ] && [ -n "$argument" ]; then
+        readlink -f "$(command -v "$argument")"
+    fi
+}
+# runs_past PID INTERPRETERS: the process runs a program that is none of the interpreters.
+runs_past() {
+    local exe
+    exe=$(readlink "/proc/$1/exe") && ! grep -qxF "$exe" <<<"$2"
+}
 has_no_child() { ! has_child "$1"; }
 ended() { ! kill -0 "$1" 2>/dev/null; }
 
@@ -49,7 +70,7 @@ ended() { ! kill -0 "$1" 2>/dev/null; }
 during_logo=""
 during_turn=""
 play_on_terminal() {
-    local name=$1 folder=$2 program=$3 keys terminal_pid prelude_pid
+    local name=$1 folder=$2 program=$3 keys terminal_pid prelude_pid interpreters
     game_pid="" prelude_exe="" game_exe="" game_folder="" status=""
     mkdir -p "$scratch/home"
     rm -f "$scratch/$name.keys"
@@ -60,9 +81,11 @@ play_on_terminal() {
         script -qfec "exec $(printf '%q' "$program")" /dev/null \
         <&$keys >"$scratch/$name.out" 2>&1) &
     terminal_pid=$!
+    interpreters=$(interpreters_of "$program")
     if wait_for $start_timeout_seconds has_child "$terminal_pid"; then
         game_pid=$(children_of "$terminal_pid")
-        if wait_for $start_timeout_seconds has_child "$game_pid"; then
+        if wait_for $start_timeout_seconds runs_past "$game_pid" "$interpreters" &&
+            wait_for $start_timeout_seconds has_child "$game_pid"; then
             prelude_pid=$(children_of "$game_pid")
             prelude_exe=$(readlink "/proc/$prelude_pid/exe")
             [ -z "$during_logo" ] || $during_logo
