@@ -27,7 +27,7 @@ title="Pinwheel"
 
 # shellcheck source=xvfb_session.sh
 . "$(dirname "$0")/xvfb_session.sh"
-begin_game_test "recording window test" Xvfb xdotool import faketime
+begin_game_test "recording window test" Xvfb xdotool import convert faketime
 
 # The title picture, which stays until the space bar, and a turn's screen, for its panel right of
 # the playfield, below the status line.
@@ -269,17 +269,30 @@ grep -q '^closed game ' "$recording" || fail "the recording does not say the win
 # The screen as the game left it, from the headless runner's replay of the recording.
 replay closed --shot end:closed.png
 
+# The time bar at the close, from that screen: the picture widened to a window's 4:3, pixel for
+# pixel, as the checker reads a window.
+convert replay-closed/closed.png -sample '320x240!' closed-window.png ||
+    fail "cannot widen the game's last screen"
+close_bar=$("$checker" bar closed-window.png 0,0,320,240 expected) ||
+    fail "cannot read the time bar of the game's last screen"
+
 mv run-closed/recordings run-closed/closed-recordings
 recording=run-closed/closed-recordings/$(basename "$recording")
 game_err=$work/game-resumed.err
+resume_started=$(date +%s%N)
 (
     cd run-closed || exit 1
     ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" PINWHEEL_RECORDINGS="$work/run-closed/recordings" \
         PINWHEEL_RESUME="$work/$recording" exec "$game" > "$work/game-resumed.out" 2> "$game_err"
 ) &
+# shellcheck disable=SC2034 # waited for by wait_for_game, ended on exit
 game_pid=$!
 window=$(wait_for_window_other_than "" 20) || fail "the resumed game's window did not appear"
+# The game's last screen once the window shows it (its first frame comes after the window): all
+# but the time bar and the cursor's outlines, which the resumed turn goes on changing.
+wait_for_picture "$window" replay-closed/closed.png 20 --except 0,0,7,101 --except 112,80,143,111
 board_of resumed "$window" 7,5
+resumed_ms=$((($(date +%s%N) - resume_started) / 1000000))
 geometry_resumed=$geometry
 # Board, score and level as at the close: all but the time bar and the cursor's outlines, whose
 # colours change in every pass, on both screenshots against the replay's last screen.
@@ -295,11 +308,18 @@ head -n 10 board-resumed.txt > board-b.txt
 cmp -s board-a.txt board-b.txt || fail "the resumed board differs: $(cat board-a.txt) / $(cat board-b.txt)"
 before=$(awk '$1 == "bar" { print $2 }' board-before-close.txt)
 after=$(awk '$1 == "bar" { print $2 }' board-resumed.txt)
-# The bar loses a row every fifth of a second of a level-0 turn: the screenshot before the close
-# and the one after the resume lie a few tenths apart in the game's time.
-[ $((before - after)) -le 3 ] && [ $((after - before)) -le 3 ] ||
-    fail "the time bar stood at $before rows at the close and at $after after the resume"
-echo "resumed: the same board, score and level; the time bar at $after rows (at the close $before)"
+# The bar loses a row every fifth of a second of a level-0 turn, and the resumed turn goes on from
+# the close's: no higher then, and lower by no more than the rows of the time since the resumed
+# game was started (the time of its screenshot, which a loaded host stretches, is not the game's
+# to keep). The screenshot before the close came before it.
+[ "$before" -ge "$close_bar" ] ||
+    fail "the time bar stood at $before rows before the close and at $close_bar at it"
+[ "$after" -le "$close_bar" ] ||
+    fail "the time bar stood at $close_bar rows at the close and at $after after the resume"
+[ $((close_bar - after)) -le $((resumed_ms / 200 + 1)) ] ||
+    fail "the time bar stood at $close_bar rows at the close and at $after ${resumed_ms} ms after the resume"
+echo "resumed: the same board, score and level; the time bar at $after rows $resumed_ms ms after the" \
+    "start (at the close $close_bar, before it $before)"
 until_game_over "$window"
 press "$window" Return
 random_pause

@@ -192,15 +192,19 @@ read_geometry() {
     eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
 }
 
-# wait_for_picture WINDOW PICTURE [SECONDS]: waits (30 s unless told) until the window shows
-# PICTURE (a 320 x 200 frame of the headless runner's), as the checker named by `checker` sees
-# it; fails when it does not come. The logo's length is real time: a loaded host stretches it.
+# wait_for_picture WINDOW PICTURE [SECONDS [CHECK_ARGUMENT...]]: waits (30 s unless told) until
+# the window shows PICTURE (a 320 x 200 frame of the headless runner's), as the checker named by
+# `checker` sees it (with the CHECK_ARGUMENTs, say `--except X0,Y0,X1,Y1` for what moves); fails
+# when it does not come. The logo's length is real time: a loaded host stretches it. A window is
+# shown before its first frame is drawn into it, so a picture is waited for even where the
+# window's appearance is.
 wait_for_picture() {
     local window=$1 picture=$2 limit=${3:-30} X Y WIDTH HEIGHT _
+    shift $(($# < 3 ? $# : 3))
     for _ in $(seq 1 $((limit * 2))); do
         screenshot shot-waited.png
         read_geometry "$window"
-        "$checker" same shot-waited.png "$X,$Y,$WIDTH,$HEIGHT" "$picture" > /dev/null 2>&1 &&
+        "$checker" same shot-waited.png "$X,$Y,$WIDTH,$HEIGHT" "$picture" "$@" > /dev/null 2>&1 &&
             return 0
         sleep 0.5
     done
