@@ -124,11 +124,21 @@ const keys = {
   Down: {key: 'ArrowDown', code: 'ArrowDown', keyCode: 40},
 };
 
+// Until `expression` (evaluated in the page every 20 ms) is true. An expression that throws has
+// not come true yet: before the page's program has loaded, its record and the page's calls are
+// not there. (Puppeteer's poller gives up for good where its first evaluation throws, and the
+// wait then lasted its whole time whatever the page did meanwhile, as on a slow host, where the
+// program loads after the page.) A wait that times out says what the expression gives then.
 async function waitFor(page, expression, timeoutMs, what) {
+  const guarded = (expression) => 'Promise.resolve().then(() => (' + expression + '))';
   try {
-    return await page.waitForFunction(expression, {timeout: timeoutMs, polling: 20});
+    return await page.waitForFunction(guarded(expression) + '.catch(() => false)',
+                                      {timeout: timeoutMs, polling: 20});
   } catch (error) {
-    throw new Error('timed out waiting for ' + (what || expression));
+    const now = await page.evaluate(guarded(expression) + '.then((value) => "gives " + value, ' +
+                                    '(thrown) => "throws " + thrown)')
+                    .catch((failed) => 'cannot be evaluated: ' + failed.message);
+    throw new Error('timed out waiting for ' + (what || expression) + ' (it ' + now + ')');
   }
 }
 

@@ -18,7 +18,10 @@ const seededTable = '1,"ZEPHYR",24000,9\r\n2,"MISTRAL",15500,7\r\n3,"BREEZE",880
 const typedName = 'Tapper';
 
 // The page's controls, found as a screen reader finds them: buttons by their accessible names.
+// The controls, once the page's program runs: until then Quit keeps its place unseen, as there
+// is nothing to quit.
 async function findControls(page, check) {
+  await waitFor(page, '!document.getElementById("quit").classList.contains("idle")', 30000, 'the program to run');
   const controls = {};
   for (const name of controlNames) {
     controls[name] = await page.$('::-p-aria([name="' + name + '"][role="button"])');
@@ -122,8 +125,7 @@ async function phoneGame(browser, url, context) {
   // The runner's rule for the turn, on the same keys. (Not so after Done: the growth's tiles
   // follow the random numbers that every pass of a turn draws, and how many passes the page ran
   // before a key depends on where the browser woke it.)
-  const keyLog = await page.evaluate('pinwheelRecord.keys');
-  frames.runnerFrames(runner, dataDir, clock, keyLog, [turned], work);
+  frames.runnerFrames(runner, dataDir, clock, await frames.pageRun(page), [turned], work);
   frames.comparePicture(turned, outDir, check);
 
   // Done once in each turn, while its time bar runs, until the table shows.
