@@ -53,7 +53,7 @@ async function escWhileWaiting(browser, url, context) {
   // The logo's key wait takes the Esc; the title picture then waits for the space bar.
   await moments.waitForPreludeKeyWaits(page, 1, 60000, 'the title picture');
   const title = await frames.lastFrame(page, 'keyboard-esc-title');
-  frames.runnerFrames(runner, dataDir, clock, await keyLog(page), [title], work);
+  frames.runnerFrames(runner, dataDir, clock, await frames.pageRun(page), [title], work);
   frames.comparePicture(title, outDir, check);
   await press(page, keys.Space);
   await moments.waitForGame(page);
@@ -80,7 +80,7 @@ async function spaceAndEscAtTitle(browser, url, context) {
             'itself in its first pass (status ' + ended[1] + ', ' + (ended[2] - before).toFixed(0) + ' ms after)');
   // Before its first deal: the game's last picture is the runner's for the same keys.
   const last = await frames.lastFrame(page, 'keyboard-space-esc-end');
-  frames.runnerFrames(runner, dataDir, clock, await keyLog(page), [last], work);
+  frames.runnerFrames(runner, dataDir, clock, await frames.pageRun(page), [last], work);
   frames.comparePicture(last, outDir, check);
   await page.close();
 }
@@ -130,7 +130,7 @@ async function fifteenKeysWhileWaiting(browser, url, context) {
         'the sixteen keys reached the page during "Please wait...", before the logo (' + log.length + ')');
   // The outlines of the cursor must lie around 2,5, and everything else be the runner's.
   const turn = Object.assign(await frames.lastFrame(page, 'keyboard-fifteen-cursor-at-2-5'), {cursor: {x: 2, y: 5}});
-  frames.runnerFrames(runner, dataDir, clock, log, [turn], work);
+  frames.runnerFrames(runner, dataDir, clock, await frames.pageRun(page), [turn], work);
   frames.comparePicture(turn, outDir, check);
   await press(page, moreKeys.Esc);
   await waitFor(page, 'pinwheelRecord.ended', 10000, 'the game\'s end');

@@ -127,16 +127,16 @@ async function comparedRun(browser, url, kit) {
   await waitFor(page, 'pinwheelRecord.keys.length >= 4 && pinwheelRecord.lastPresentMs > ' +
                 'pinwheelRecord.keys[3].atMs + 150', 10000, 'the cursor moved');
   shots.push(Object.assign(await frames.shoot(page, 'cursor-moved', outDir), {cursor: {x: 10, y: 7}}));
-  const keyLog = await page.evaluate('pinwheelRecord.keys');
-  check(keyLog.length === 4, 'the page received the four keys typed (' + JSON.stringify(keyLog) + ')');
-  frames.runnerFrames(runner, dataDir, clock, keyLog, shots, work);
+  const pageRun = await frames.pageRun(page);
+  check(pageRun.keys.length === 4, 'the page received the four keys typed (' + JSON.stringify(pageRun.keys) + ')');
+  frames.runnerFrames(runner, dataDir, clock, pageRun, shots, work);
   for (const shot of shots) frames.comparePicture(shot, outDir, check);
-  // Where the browser woke the program late, the machine's clock jumped to real time, and the
-  // page's timeline left the runner's: said, to explain a mismatch.
-  const stalls = await page.evaluate('pinwheelRecord.stalls');
-  if (stalls.length > 0) {
+  // Where the browser woke the program late, the machine took the time up and its timeline went
+  // on behind the page's clock; the runner stalled as long at the same places. Said, as the
+  // runner's timeline is the page's only so far as the stalls are the whole of the difference.
+  if (pageRun.stalls.length > 0) {
     log('note   the page stalled: ' +
-        stalls.map((stall) => stall.ms.toFixed(0) + ' ms late at ' + stall.atMs.toFixed(0) + ' ms').join(', '));
+        pageRun.stalls.map((stall) => stall.ms.toFixed(0) + ' ms late at ' + stall.atMs.toFixed(0) + ' ms').join(', '));
   }
   expectNothingThrown(page, check);
   await page.close();

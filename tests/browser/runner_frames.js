@@ -79,11 +79,23 @@ function freshDataFolder(dataDir, work) {
   return folder;
 }
 
-// Runs the runner on the keys the page received, dumping its frames around each picture's moment.
-function runnerFrames(runner, dataDir, clock, keyLog, pictures, work) {
-  const script = keyLog.map((key) => Math.ceil(key.atMs) + ' ' + keyName(key)).join('\n') + '\n';
+// The page's record of the keys it received and of where it stalled, for runnerFrames.
+async function pageRun(page) {
+  return page.evaluate('({keys: pinwheelRecord.keys, stalls: pinwheelRecord.stalls})');
+}
+
+// Runs the runner on the keys the page received (`run.keys`), dumping its frames around each
+// picture's moment. Where the browser woke the page's program late (`run.stalls`: woken `ms` late
+// at `atMs`), the machine took the time up as time that never passed for it, and its timeline
+// went on that much behind the page's clock: the runner stalls there as long, so that it keeps
+// the page's timeline (the page's keys, on the page's clock, come to the runner's program at the
+// places they came to the page's; a key typed ahead of the logo would otherwise reach the
+// runner's logo and cut its waits short).
+function runnerFrames(runner, dataDir, clock, run, pictures, work) {
+  const script = run.keys.map((key) => Math.ceil(key.atMs) + ' ' + keyName(key)).join('\n') + '\n';
   fs.writeFileSync(path.join(work, 'keys.txt'), script);
   const args = ['game', '--clock', clock, '--keys', path.join(work, 'keys.txt')];
+  for (const stall of run.stalls) args.push('--stall', Math.round(stall.atMs - stall.ms) + ':' + Math.round(stall.ms));
   let last = 0;
   for (const picture of pictures) {
     picture.candidates = [];
@@ -199,4 +211,4 @@ function cellInside(rgb, x, y) {
   return text;
 }
 
-module.exports = {shoot, lastFrame, runnerFrames, replayed, comparePicture, cellInside, platformNow, pngOfRgb};
+module.exports = {shoot, lastFrame, pageRun, runnerFrames, replayed, comparePicture, cellInside, platformNow, pngOfRgb};
