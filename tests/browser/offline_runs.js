@@ -83,16 +83,28 @@ async function offline(browser, pageDir, context) {
   fs.appendFileSync(path.join(copy, 'page.css'), marker + '\n');
   execFileSync('cmake', ['-DPAGE_FOLDER=' + copy, '-DTEMPLATE=' + serviceWorkerTemplate, '-P', serviceWorkerScript]);
   server = await serve(copy, +port);
-  let served = false;
-  for (let load = 0; load < 3 && !served; load++) {
-    await page.reload();
-    await sleep(1500);  // the new worker fills its cache and takes over meanwhile
-    served = await page.evaluate(async (text) => (await (await fetch('page.css')).text()).includes(text), marker);
-  }
-  const caches = await page.evaluate(async () => (await caches.keys()).filter((name) => name.startsWith('pinwheel-')));
-  check(served && caches.length === 1 && caches[0] !== cache.names[0],
-        'after a rebuild with a changed file the page serves the new one, from a new cache alone (' +
-            JSON.stringify(caches) + ')');
+  // The reload finds the new worker, which fills its own cache whole (the page's files, the
+  // program's megabyte among them: seconds on a slow host) while the old one still serves the
+  // page, then drops the old cache and takes the page over: until then there are two caches.
+  const reloaded = Date.now();
+  await page.reload();
+  const rebuilt = () => page.evaluate(async (old, text) => {
+    const names = (await caches.keys()).filter((name) => name.startsWith('pinwheel-'));
+    const kept = names.length === 1 ? await (await caches.open(names[0])).match('page.css') : null;
+    const state = {
+      names,
+      controlled: navigator.serviceWorker.controller !== null,
+      served: (await (await fetch('page.css')).text()).includes(text),
+      kept: kept !== null && (await kept.text()).includes(text),
+    };
+    state.taken = state.names.length === 1 && state.names[0] !== old && state.controlled && state.served && state.kept;
+    return state;
+  }, cache.names[0], marker);
+  let taken = await rebuilt();
+  for (const until = Date.now() + 60000; !taken.taken && Date.now() < until; taken = await rebuilt()) await sleep(200);
+  check(taken.taken,
+        'after a rebuild with a changed file the page serves the new one, from a new cache alone, ' +
+            ((Date.now() - reloaded) / 1000).toFixed(1) + ' s after the reload (' + JSON.stringify(taken) + ')');
   await page.close();
   await server.off();
   fs.rmSync(copy, {recursive: true, force: true});
