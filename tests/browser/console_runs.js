@@ -35,6 +35,29 @@ function keysAtOnce(page, list) {
   }, list);
 }
 
+// Arms the page to take `list` in one task as soon as its program has scheduled its `count`th
+// tone, wherever the host has the test meanwhile: typed once the test saw the tone, the keys came
+// as late into it as a loaded host delayed the test's look and its message to the page.
+function keysAtTone(page, count, list) {
+  return page.evaluate((count, list) => {
+    let scheduled = pinwheelRecord.tonesScheduled;
+    if (scheduled >= count) throw new Error('tone ' + count + ' was scheduled before the keys were armed');
+    Object.defineProperty(pinwheelRecord, 'tonesScheduled', {
+      configurable: true,
+      get: () => scheduled,
+      set: (value) => {
+        scheduled = value;
+        if (value < count) return;
+        delete pinwheelRecord.tonesScheduled;
+        pinwheelRecord.tonesScheduled = value;
+        queueMicrotask(() => {
+          for (const key of list) window.dispatchEvent(new KeyboardEvent('keydown', {key: key.key, code: key.code}));
+        });
+      },
+    });
+  }, count, list);
+}
+
 async function keyLog(page) {
   return page.evaluate('pinwheelRecord.keys');
 }
@@ -97,9 +120,10 @@ async function logoToneCutAtItsEnd(browser, url, context) {
   const page = await startedPage(browser, url, (page) => page.evaluateOnNewDocument(audioTap));
   // A key the program does not get (Shift alone) lets the page start its sound.
   await press(page, moreKeys.Shift);
+  // The keys come as the 10 kHz tone, the logo's second, is scheduled.
+  await keysAtTone(page, 2, typedAhead);
   await waitFor(page, 'pinwheelRecord.tonesScheduled >= 2', 60000, 'the logo\'s tones');
-  const tonesBefore = await page.evaluate('pinwheelRecord.tonesScheduled');
-  await keysAtOnce(page, typedAhead);
+  const tonesBefore = 2;
   await moments.waitForGame(page);
   await waitFor(page, 'pinwheelRecord.tonesScheduled >= ' + (tonesBefore + 4), 10000, 'the turns\' tones');
   await waitFor(page, 'pinwheelPage.audioState() === "suspended"', 5000, 'the rest').catch(() => null);
@@ -121,7 +145,9 @@ const fifteenKeys = [moreKeys.x, keys.Space, keys.Right, keys.Right, keys.Left, 
 async function fifteenKeysWhileWaiting(browser, url, context) {
   const {check, runner, dataDir, outDir, work, clock} = context;
   const page = await startedPage(browser, url);
-  for (const key of fifteenKeys) await press(page, key);
+  // In one task: sent one by one, each through the browser, the sixteen keys outlasted the
+  // "Please wait..." of a loaded host, and the last came during the logo.
+  await keysAtOnce(page, fifteenKeys);
   await moments.waitForGame(page);
   // The arrows left in the buffer are read in the turn's first passes.
   await moments.waitForFrameAfter(page, 300);
