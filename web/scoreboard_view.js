@@ -31,7 +31,7 @@ PinwheelPage.scoreboardView = (() => {
   // "paused 2× (14 s)" and the like, where the entry tells of pauses or of the host's stalls.
   function interruptions(entry) {
     const notes = [];
-    for (const [field, words] of [['pauses', 'paused'], ['stalls', 'the host stalled']]) {
+    for (const [field, words] of [['pauses', 'paused'], ['stalls', 'stalled']]) {
       const told = entry[field];
       if (told && told.count > 0) {
         const seconds = +told.seconds;

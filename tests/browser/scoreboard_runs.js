@@ -1,10 +1,10 @@
 // The page and the scoreboard: build/scoreboard on a free loopback port with a fresh SQLite
 // store, serving the built page, so that the page finds the API at its own address.
 //
-// - A game played on a desktop by the keyboard to a name typed in the table (with <script>, a
-//   quote, SQL's comment and Ctrl+A), sent with the end's Send (reached by Tab): accepted, its
-//   rank in one line; in the Scoreboard view with the score the server's replay gave, its name as
-//   text; Watch (by the keyboard) plays it in the page to the runner's last screen of the same
+// - A game played on a desktop by the keyboard, paused in its first turn, to a name typed in the
+//   table (with <script>, a quote, SQL's comment and Ctrl+A), sent with the end's Send (reached
+//   by Tab): accepted, its rank in one line; in the Scoreboard view with the score the server's
+//   replay gave, its name as text, the pause told with it; Watch (by the keyboard) plays it in the page to the runner's last screen of the same
 //   recording, the address showing its #watch= link; the link opened in a fresh browser context
 //   plays it first; a link to an entry there is not refused in one line, and the game plays.
 // - The day's daily game on a 320 × 568 phone by touch, a result no table takes, so the page
@@ -104,7 +104,7 @@ function shownEntries(page) {
   return page.$$eval('#scoreboard-entries .entry', (items) => items.map((item) => ({
     id: item.dataset.id, rank: item.querySelector('.entry-rank').textContent,
     name: item.querySelector('.entry-name').textContent, facts: item.querySelector('.entry-facts').textContent,
-    yours: item.classList.contains('yours'),
+    note: (item.querySelector('.entry-note') || {}).textContent || '', yours: item.classList.contains('yours'),
   })));
 }
 
@@ -147,9 +147,18 @@ async function watchedToTheEnd(page, name) {
   return frames.lastFrame(page, name);
 }
 
-// A game to its table on the keyboard, the name typed there; then its end.
+// How long the game is paused in its first turn (the Pause key, then a key that goes on).
+const pauseMs = 2000;
+
+// A game to its table on the keyboard, paused in its first turn, the name typed in its table;
+// then its end.
 async function playToTheTable(page) {
   await moments.throughPrelude(page, moments.byKey(page));
+  await press(page, {key: 'Pause', code: 'Pause', keyCode: 19});
+  await waitFor(page, 'pinwheelRecord.pauses.length === 1', 5000, 'the pause');
+  await sleep(pauseMs);
+  await press(page, keys.Space);  // goes on, and is not the game's
+  await waitFor(page, 'pinwheelRecord.pauses[0].endPageMs !== null', 5000, 'the pause\'s end');
   await press(page, keys.Enter);
   await moments.waitForNextTurn(page, 60000);
   await moments.untilGameOver(page, () => press(page, keys.Enter), 240000);
@@ -199,6 +208,12 @@ async function sentAndWatched(browser, kit, program) {
               shown.yours && shown.rank === String(entry.rank),
           'the Scoreboard view shows the entry as the server\'s replay gave it, marked as the player\'s, the name ' +
               'as typed: ' + JSON.stringify(shown));
+    // The pause the recording noted, as the server's replay told it.
+    const paused = /^paused 1× \((\d+(?:\.\d)?) s\)/.exec(shown ? shown.note : '');
+    check(entry.pauses && entry.pauses.count === 1 && paused && +paused[1] >= pauseMs / 1000 &&
+              +paused[1] === +(+entry.pauses.seconds).toFixed(1),
+          'the entry tells the pause in the first turn, as the replay noted it: ' +
+              JSON.stringify([shown && shown.note, entry.pauses]));
     const faults = await page.evaluate(viewFaults);
     check(faults.length === 0, 'the view on a desktop holds no markup of a name, and every button is a finger\'s ' +
                                'size' + (faults.length ? ': ' + faults.join('; ') : ''));
