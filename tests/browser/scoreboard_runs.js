@@ -329,6 +329,17 @@ async function dailyOnAPhone(browser, kit, program) {
           '320 × 568: the end offers Daily game and Scoreboard, each at least 48 × 48, and no Send for a game ended ' +
               'in the logo: ' + JSON.stringify(before));
     await page.screenshot({path: path.join(outDir, 'scoreboard-phone-end.png')});
+    // The table before anything was sent, with the page's service worker in the way of its fetches
+    // by then: what it shows after the send below is the server's answer, not a kept one.
+    await waitFor(page, 'navigator.serviceWorker.controller !== null', 30000, 'the service worker').catch(() => null);
+    await tap(page, named('Scoreboard'));
+    await waitForTable(page, 'All time');
+    const empty = await page.evaluate('[document.getElementById("scoreboard-status").textContent, ' +
+                                      'navigator.serviceWorker.controller !== null]');
+    check(empty[0] === 'All time: no entry yet.' && empty[1],
+          'the Scoreboard view, opened before any game was sent, under the page\'s service worker: ' +
+              JSON.stringify(empty));
+    await tap(page, named('Close'));
 
     // The daily game: through the logo by taps, a turn by Done in each to a table it does not enter.
     await sleep(600);  // the end has been shown a while: it takes taps
@@ -384,16 +395,20 @@ async function dailyOnAPhone(browser, kit, program) {
           'the answer moved none of the end\'s buttons, and the end and its answer are in sight whole');
     await page.screenshot({path: path.join(outDir, 'scoreboard-phone-sent.png')});
 
-    // Today's table in the view: the name as text, on a 320 px wide phone.
+    // The tables in the view: the all-time one anew, not as first fetched; today's with the name
+    // as text, on a 320 px wide phone.
     await tap(page, named('Scoreboard'));
     await waitForTable(page, 'All time');
+    const allTime = await page.$eval('#scoreboard-status', (status) => status.textContent);
+    check(allTime === 'All time: 1 entry.', 'the all-time table is fetched anew: ' + JSON.stringify(allTime));
     await tap(page, named('Today'));
     await waitForTable(page, 'The daily games of ' + today);
     const entries = await shownEntries(page);
     const markup = await page.$eval('#scoreboard-entries', (list) => list.innerHTML);
     check(entries.length === 1 && entries[0].name === givenName && entries[0].yours &&
               markup.includes('&lt;script&gt;alert(1)&lt;/script&gt;'),
-          'today\'s table holds the daily game with the name given, shown as typed, as text: ' + JSON.stringify(entries));
+          'today\'s table holds the daily game with the name given, shown as typed, as text (the service worker ' +
+              'keeps no answer of the scoreboard): ' + JSON.stringify(entries));
     const faults = await page.evaluate(viewFaults);
     check(faults.length === 0, '320 × 568: the view is no wider than the phone, its texts in their places, every ' +
                                'button a finger\'s size' + (faults.length ? ': ' + faults.join('; ') : ''));
