@@ -88,6 +88,11 @@ struct HttpApi::Routes {
                    });
         if (this->settings.pageFolder) {
             server.set_mount_point("/", *this->settings.pageFolder);
+            // The page's files the library has no type for: the browser installs the page as an
+            // app from its manifest, and the packed data is bytes.
+            server.set_file_extension_and_mimetype_mapping("webmanifest",
+                                                           "application/manifest+json");
+            server.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
         }
         server.set_error_handler([](const httplib::Request& request, httplib::Response& response) {
             if (response.body.empty()) {

@@ -2,7 +2,8 @@
 // the controls, words the hint after what the program waits for, has the game's state said for
 // screen readers (spoken_text.js), shows the name field while a line is read, shows "Paused" instead
 // of the picture while the machine stands, says when the game (or a watched recording) has ended and
-// offers to play again, starts watching a recording, switches full screen, and registers the
+// offers to play again or the day's daily game, starts watching a recording, hands the
+// scoreboard the game that ended (scoreboard_send.js), switches full screen, and registers the
 // service worker that keeps the page for offline play.
 
 'use strict';
@@ -17,10 +18,14 @@ window.PinwheelPage = window.PinwheelPage || {};
   const endShownMs = 500;
   let endShownAt = 0;
   const fresh = {program: 'game', wait: 'nothing', linesRead: 0, preludeSeen: false, ended: false, status: 0,
-                 watching: false, disagreement: ''};
+                 watching: false, disagreement: '', reachedTable: false};
   // `running`: a program runs (from its first word to the page until its end), which Quit ends.
   // `watchNext`: a recording was given while a run went on, which the page ends to watch it.
-  const state = Object.assign({touch: false, paused: false, watchNext: false, running: false}, fresh);
+  // `held`: the program waits for the page to ask for its first run (the address names an
+  // entry of the scoreboard to watch, which is fetched first).
+  // `reachedTable`: the game has shown its high-score table (it waits for a key or a line after
+  // its turns).
+  const state = Object.assign({touch: false, paused: false, watchNext: false, running: false, held: false}, fresh);
   let settling = 0;
   const element = (id) => document.getElementById(id);
 
@@ -126,6 +131,7 @@ window.PinwheelPage = window.PinwheelPage || {};
     if (state.wait === 'line' && detail.wait !== 'line') state.linesRead++;
     if (detail.program !== state.program) state.linesRead = 0;
     if (detail.program === 'prelude') state.preludeSeen = true;
+    if (detail.program === 'game' && state.preludeSeen && detail.wait !== 'nothing') state.reachedTable = true;
     state.wait = detail.wait;
     state.program = detail.program;
     clearTimeout(settling);
@@ -140,9 +146,17 @@ window.PinwheelPage = window.PinwheelPage || {};
     clearTimeout(settling);
     state.running = false;
     PinwheelPage.controls.closeQuestion();
+    // What the scoreboard needs of a live game: whether it can prove a score (it reached its
+    // table), and whether the name came from the game (a line was read in its table).
+    if (!detail.watched) {
+      PinwheelPage.scoreboardSend.gameEnded({
+        sendable: detail.status === 0 && state.reachedTable,
+        named: state.program === 'game' && state.linesRead > 0,
+      });
+    }
     if (state.watchNext) {
       state.watchNext = false;
-      nextRun(true);
+      nextRun('watch');
       return;
     }
     Object.assign(state, fresh, {ended: true, status: detail.status, preludeSeen: true,
@@ -154,27 +168,51 @@ window.PinwheelPage = window.PinwheelPage || {};
     element('play-again').focus({preventScroll: true});
   }
 
-  // The program is asked for the next run: a game, or the recording the page has checked.
-  function nextRun(watch) {
+  // The program is asked for the next run (`run`): a game ('play'), the day's daily game
+  // ('daily', its day chosen already), or the recording the page has checked ('watch').
+  function nextRun(run) {
     element('ended').hidden = true;
     PinwheelPage.controls.closeQuestion();
-    Object.assign(state, fresh, {watching: watch});
+    Object.assign(state, fresh, {watching: run === 'watch', held: false});
     showHint();
     element('canvas').focus({preventScroll: true});
-    window.dispatchEvent(new CustomEvent('pinwheel-next-run', {detail: {watch}}));
+    window.dispatchEvent(new CustomEvent('pinwheel-next-run', {detail: {run}}));
+  }
+
+  // Play again and Daily game take no tap that came too soon after the end was shown.
+  function endTakesTaps() {
+    return state.ended && performance.now() - endShownAt >= endShownMs;
   }
 
   function playAgain() {
-    if (!state.ended || performance.now() - endShownAt < endShownMs) return;
+    if (!endTakesTaps()) return;
     PinwheelPage.recordings.notice('');
-    nextRun(false);
+    nextRun('play');
+  }
+
+  // The day's daily game: the player's calendar day, by the clock the game then starts at.
+  function playDaily() {
+    if (!endTakesTaps()) return;
+    const day = PinwheelPage.scoreboardApi.today();
+    const why = PinwheelPage.program.chooseDaily(day);
+    if (why) {
+      PinwheelPage.recordings.notice('No daily game: ' + day + ' is ' + why + '.');
+      return;
+    }
+    PinwheelPage.recordings.notice('');
+    nextRun('daily');
+  }
+
+  // The first run held back for a recording to watch is a game after all (it could not be had).
+  function releaseFirstRun() {
+    if (state.held) nextRun('play');
   }
 
   // A checked recording is watched at once: a run that goes on is ended first, as a closed
   // window ends it (a game's recording is kept up to there).
   function watch() {
-    if (state.ended) {
-      nextRun(true);
+    if (state.ended || state.held) {
+      nextRun('watch');
       return;
     }
     state.watchNext = true;
@@ -206,17 +244,21 @@ window.PinwheelPage = window.PinwheelPage || {};
 
   function setUp() {
     state.touch = touchScreen();
-    const page = {state: () => state, playAgain, watch, layOut};
+    const page = {state: () => state, playAgain, watch, releaseFirstRun, layOut};
     PinwheelPage.controls.setUp(page);
     PinwheelPage.nameField.setUp();
     PinwheelPage.gamepad.setUp(page);
     PinwheelPage.recordings.setUp(page);
     PinwheelPage.spoken.setUp(page);
+    PinwheelPage.scoreboardSend.setUp();
+    PinwheelPage.scoreboardView.setUp(page);
+    state.held = PinwheelPage.holdsFirstRun = PinwheelPage.scoreboardView.watchesLinkFirst();
     window.addEventListener('pinwheel-waits', (event) => waitsChanged(event.detail));
     window.addEventListener('pinwheel-ended', (event) => ended(event.detail));
     window.addEventListener('pinwheel-paused', (event) => pausedChanged(event.detail));
     window.addEventListener('pinwheel-full-screen', toggleFullScreen);
     element('play-again').addEventListener('click', playAgain);
+    element('play-daily').addEventListener('click', playDaily);
     // A tap or a click on "Paused" goes on, as a key does.
     element('paused').addEventListener('pointerdown', (event) => {
       event.preventDefault();

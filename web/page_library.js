@@ -1,14 +1,17 @@
 // The page program's own imports (page_main.cpp): the end of a run, the wait for the player's
-// next one, and where the live run is recorded. The page (page.js, recordings.js) hears of them
-// through the window events
+// next one, whether the page holds back the first, and where the live run is recorded. The page
+// (page.js, recordings.js) hears of them through the window events
 //   pinwheel-ended      {status, watched, disagreement}
 //   pinwheel-recording  {path, savedName}
-// and asks for the next run with the event pinwheel-next-run {watch}, which may come before the
-// run has ended (a recording dropped during a game, which the page then ends).
+// and asks for the next run with the event pinwheel-next-run {run: 'play' | 'watch' | 'daily'},
+// which may come before the run has ended (a recording dropped during a game, which the page
+// then ends). It holds the first run back by setting PinwheelPage.holdsFirstRun before the
+// program starts.
 
 mergeInto(LibraryManager.library, {
   // The run the page asked for (a NextRun of page_main.cpp), until the program waits for it.
   $PinwheelRuns: {
+    kinds: {play: 0, watch: 1, daily: 2},
     asked: null,
     wakeUp: null,
     hand: function() {
@@ -21,7 +24,7 @@ mergeInto(LibraryManager.library, {
   },
   $PinwheelRuns__postset:
       'window.addEventListener("pinwheel-next-run", function(event) {' +
-      '  PinwheelRuns.asked = event.detail.watch ? 1 : 0;' +
+      '  PinwheelRuns.asked = PinwheelRuns.kinds[event.detail.run] || 0;' +
       '  PinwheelRuns.hand();' +
       '});',
 
@@ -41,6 +44,10 @@ mergeInto(LibraryManager.library, {
       PinwheelRuns.wakeUp = wakeUp;
       PinwheelRuns.hand();
     });
+  },
+
+  pinwheel_page_holds_first_run: function() {
+    return window.PinwheelPage && PinwheelPage.holdsFirstRun ? 1 : 0;
   },
 
   pinwheel_page_recording: function(path, savedName) {

@@ -25,7 +25,7 @@ std::string localTime(std::time_t time, const char* format) {
 
 }  // namespace
 
-std::unique_ptr<LiveRecording> startLiveRecording() {
+std::unique_ptr<LiveRecording> startLiveRecording(std::string_view daily) {
     std::error_code error;
     std::filesystem::remove_all(recordingsFolder, error);
     std::filesystem::create_directories(recordingsFolder, error);
@@ -41,7 +41,7 @@ std::unique_ptr<LiveRecording> startLiveRecording() {
         return nullptr;
     }
     live->writer.emplace(descriptor);
-    live->writer->write(recording::headerLines(localTime(now, "%Y-%m-%d %H:%M:%S")));
+    live->writer->write(recording::headerLines(localTime(now, "%Y-%m-%d %H:%M:%S"), daily));
     live->run.writer = &*live->writer;
     return live;
 }

@@ -26,9 +26,10 @@ struct LiveRecording {
     std::string savedName;  // what the player's copy is called
 };
 
-// A new recording for a live run started now, its header written, the last run's removed;
-// none when it cannot be made (the run goes on unrecorded).
-std::unique_ptr<LiveRecording> startLiveRecording();
+// A new recording for a live run started now, its header written (with the daily line of
+// `daily` where that names a day, "YYYY-MM-DD"), the last run's removed; none when it cannot be
+// made (the run goes on unrecorded).
+std::unique_ptr<LiveRecording> startLiveRecording(std::string_view daily = {});
 
 // The recording at watchedRecordingPath, read whole and checked for a replay; or why it cannot
 // be watched, in one line that names it `shownName` (the player's name of the file, only ever

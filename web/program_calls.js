@@ -1,5 +1,6 @@
 // The page's calls into the program: key presses and typed text (as the keyboard's), the run
-// ended as by a closed window, and the check of a recording to watch. They call the program's
+// ended as by a closed window, the check of a recording to watch, the day of a daily game, and
+// the scoreboard's rule on a name given for an entry. They call the program's
 // exported functions directly: the program is asleep whenever the page runs (Asyncify has
 // unwound it), and Module.ccall would answer a promise then instead of the function's value.
 
@@ -48,5 +49,21 @@ PinwheelPage.program = (() => {
     return Module.UTF8ToString(withText('pinwheel_page_check_recording', shownName));
   }
 
-  return {press, typeText, endRun, canCheckRecordings, checkRecording};
+  // Keeps `day` (YYYY-MM-DD) for the next run, the day's daily game; answers why it cannot be
+  // one, or ''.
+  function chooseDaily(day) {
+    return Module.UTF8ToString(withText('pinwheel_page_choose_daily', day));
+  }
+
+  function canCheckNames() {
+    return ready('pinwheel_page_name_refusal');
+  }
+
+  // Why the scoreboard would refuse `name` for an entry (the game's own rules for names), in
+  // one line; '' where it takes it.
+  function nameRefusal(name) {
+    return Module.UTF8ToString(withText('pinwheel_page_name_refusal', name));
+  }
+
+  return {press, typeText, endRun, canCheckRecordings, checkRecording, chooseDaily, canCheckNames, nameRefusal};
 })();

@@ -2,7 +2,8 @@
 // (named by its start), and a recording dropped onto the page, or chosen with Watch a
 // recording…, is watched there. The file is read at most `largestRecordingBytes`, put at the
 // one place the program reads it from (never at a path of its own name) and checked there;
-// one that cannot be watched is refused with one line, and nothing runs.
+// one that cannot be watched is refused with one line, and nothing runs. A recording from the
+// scoreboard is watched the same way (watchBytes).
 
 'use strict';
 window.PinwheelPage = window.PinwheelPage || {};
@@ -27,9 +28,35 @@ PinwheelPage.recordings = (() => {
     notice('Not watched: ' + why);
   }
 
+  // The last live run's recording, its bytes; null where there is none.
+  function lastBytes() {
+    if (!last || !window.Module || !Module.FS) return null;
+    try {
+      return Module.FS.readFile(last.path);
+    } catch (error) {
+      return null;
+    }
+  }
+
+  // Puts `bytes` where the program reads a recording to watch and has it checked; answers why
+  // it cannot be watched (naming it `shownName`), or '' once it is kept for the next run.
+  function check(bytes, shownName) {
+    Module.FS.writeFile(watchedPath, bytes);
+    return PinwheelPage.program.checkRecording(shownName);
+  }
+
+  // A recording that came otherwise than as a file (the scoreboard's): checked, then watched.
+  // Answers why it cannot be, or '' when it is watched.
+  function watchBytes(bytes, shownName) {
+    if (!PinwheelPage.program.canCheckRecordings()) return 'the page is still loading.';
+    const problem = check(bytes, shownName);
+    if (!problem) page.watch();
+    return problem;
+  }
+
   function save() {
-    if (!last || !window.Module || !Module.FS) return;
-    const bytes = Module.FS.readFile(last.path);
+    const bytes = lastBytes();
+    if (!bytes) return;
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
     link.download = last.savedName;
@@ -62,8 +89,7 @@ PinwheelPage.recordings = (() => {
       refuse(file.name + ' cannot be read.');
       return;
     }
-    Module.FS.writeFile(watchedPath, bytes);
-    const problem = PinwheelPage.program.checkRecording(file.name);
+    const problem = check(bytes, file.name);
     if (problem) {
       refuse(problem);
       return;
@@ -107,5 +133,5 @@ PinwheelPage.recordings = (() => {
     });
   }
 
-  return {setUp, notice};
+  return {setUp, notice, lastBytes, watchBytes};
 })();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -93,6 +94,9 @@ struct PlatformOptions {
     std::string_view programName = "pinwheel";  // the window title
     // Headless only: the time of day at the platform's creation (the SDL one reads the real one).
     Nanoseconds startTimeOfDay = 12 * 3600 * nanosecondsPerSecond;
+    // Web only: the time of day at the platform's creation where it is not the page's (the real
+    // one, or the address's ?clock=): a daily game's start.
+    std::optional<Nanoseconds> webStartTimeOfDay = std::nullopt;
     // The programs a child start runs in this process (headless and web; the SDL platform
     // starts child processes instead).
     std::span<const EmbeddedProgram> embeddedPrograms = {};

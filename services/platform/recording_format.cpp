@@ -145,7 +145,6 @@ bool isFileName(std::string_view name) {
 // An event line's words after its keyword, or none when they are not sound.
 std::optional<Event> readEvent(std::string_view keyword, Words& words) {
     if (keyword == "key") {
-        KeyDown key;
         const auto point = words.point();
         const auto at = words.time();
         const auto character = words.integer<int>(0, 255);

@@ -8,8 +8,8 @@
 // readers, and a reload that still has it. What the page sends to its speakers on the way (the
 // logo's tones, a group's turns) is recorded sample for sample (audio_tap.js) and measured by
 // TONE_CHECK as the desktop's sound is. Then the page as a console (console_runs.js), recordings
-// (recording_runs.js), touch screens (touch_runs.js, touch_controls_runs.js) and offline
-// (offline_runs.js).
+// (recording_runs.js), touch screens (touch_runs.js, touch_controls_runs.js), offline
+// (offline_runs.js), and the page with the scoreboard, which serves it (scoreboard_runs.js).
 //
 //   node page_test.js PAGE_DIR HEADLESS_RUNNER DATA_DIR OUT_DIR TONE_CHECK
 //
@@ -27,6 +27,7 @@ const {controlsGame} = require('./touch_controls_runs.js');
 const {offline} = require('./offline_runs.js');
 const consoleRuns = require('./console_runs.js');
 const {recordings} = require('./recording_runs.js');
+const scoreboardRuns = require('./scoreboard_runs.js');
 
 const [pageDir, runner, dataDir, outDir, toneCheck] =
     process.argv.slice(2).map((arg) => path.resolve(arg));
@@ -318,6 +319,9 @@ const partScenarios = {
   controls: [['controls: small phone', (browser, url, kit) => controlsGame(browser, url, kit, devices.smallPhone)],
              ['controls: phone on its side', (browser, url, kit) => controlsGame(browser, url, kit, devices.phoneLandscape)]],
   offline: [['offline', (browser, url, kit) => offline(browser, pageDir, kit)]],
+  scoreboard: [['scoreboard: a game sent and watched', scoreboardRuns.sentAndWatched],
+               ['scoreboard: the daily game on a phone', scoreboardRuns.dailyOnAPhone],
+               ['scoreboard: none answers', scoreboardRuns.withoutScoreboard]],
 };
 // Browser contexts other than the first are private windows, which Chromium does not install
 // apps from: the offline scenario has the browser's own.
@@ -338,8 +342,8 @@ async function runScenario(browser, name, scenario, url, serverUrl) {
   const own = !inBrowsersOwnContext.has(name);
   const context = own ? await browser.createBrowserContext() : browser.defaultBrowserContext();
   const work = fs.mkdtempSync(path.join(outDir, 'run-'));
-  const kit = {check, log, checkSound: soundChecker(check, log), audioTap, runner, dataDir, outDir, work, clock,
-               serverUrl};
+  const kit = {check, log, checkSound: soundChecker(check, log), audioTap, runner, dataDir, pageDir, outDir, work,
+               clock, serverUrl};
   try {
     await scenario(context, url, kit);
   } catch (error) {

@@ -198,8 +198,8 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void* userData) {
 
 Platform::Platform(const PlatformOptions& options) : state_(std::make_unique<State>()) {
     State& state = *state_;
-    state.startTimeOfDay =
-        static_cast<Nanoseconds>(pinwheel_web_time_of_day_ms() * nanosecondsPerMillisecond);
+    state.startTimeOfDay = options.webStartTimeOfDay.value_or(
+        static_cast<Nanoseconds>(pinwheel_web_time_of_day_ms() * nanosecondsPerMillisecond));
     state.embeddedPrograms = options.embeddedPrograms;
     state.recording = options.recording;
     pinwheel_web_started();
