@@ -89,11 +89,24 @@ bool SdlWindow::open(const std::string& title) {
         placeToOpenAt_.reset();
     }
     const WindowPlace place = placeToOpen();
+    const PresentRequest request = presentRequestFromEnvironment();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (place.fullScreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    window_ = SDL_CreateWindow(title.c_str(), place.x, place.y, place.width, place.height, flags);
+    // An accelerated renderer draws with OpenGL, and SDL makes a window that was not made for it
+    // anew as the renderer is made: on X11 another window, the first one shown and destroyed at
+    // once, which a player sees flash and another program (a window manager, a test looking for
+    // the window) finds gone. So the window is made for OpenGL from the first wherever a
+    // renderer will be tried; where OpenGL cannot be had, without it, as the renderer then fails.
+    if (request != PresentRequest::Software) {
+        window_ = SDL_CreateWindow(title.c_str(), place.x, place.y, place.width, place.height,
+                                   flags | SDL_WINDOW_OPENGL);
+    }
+    if (window_ == nullptr) {
+        window_ =
+            SDL_CreateWindow(title.c_str(), place.x, place.y, place.width, place.height, flags);
+    }
     if (window_ == nullptr) {
         platformLog("no window: %s", SDL_GetError());
         return false;
@@ -109,7 +122,7 @@ bool SdlWindow::open(const std::string& title) {
     } else {
         rememberWindowedPlace();
     }
-    if (!choosePath(presentRequestFromEnvironment())) {
+    if (!choosePath(request)) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         return false;
