@@ -99,8 +99,21 @@ async function untilGameOver(page, enter, timeoutMs) {
   }
 }
 
+// The words the page last said for screen readers (its live region), and a wait for words that
+// match: what stands there when they came or the wait ran out.
+function spoken(page) {
+  return page.$eval('#spoken', (element) => element.textContent);
+}
+
+async function waitForSpoken(page, pattern, timeoutMs) {
+  await waitFor(page, 'new RegExp(' + JSON.stringify(pattern.source) + ').test(' +
+                'document.getElementById("spoken").textContent)', timeoutMs, 'the words ' + pattern)
+      .catch(() => null);
+  return spoken(page);
+}
+
 const barRows = barBottom - barTop + 1;
 
 module.exports = {barColour, barRows, preludeKeyWaits, waitForPreludeKeyWaits, waitForStill, waitForFrameAfter,
-                  throughPrelude, waitForGame, waitForTurnHint, waitForNextTurn, bar, inTurn, untilGameOver,
+                  throughPrelude, waitForGame, spoken, waitForSpoken, waitForTurnHint, waitForNextTurn, bar, inTurn, untilGameOver,
                   byKey: (page, key) => () => press(page, key || keys.Space)};

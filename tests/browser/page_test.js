@@ -27,6 +27,7 @@ const {controlsGame} = require('./touch_controls_runs.js');
 const {offline} = require('./offline_runs.js');
 const consoleRuns = require('./console_runs.js');
 const {recordings} = require('./recording_runs.js');
+const {spoken, waitForSpoken} = require('./page_moments.js');
 const scoreboardRuns = require('./scoreboard_runs.js');
 
 const [pageDir, runner, dataDir, outDir, toneCheck] =
@@ -199,18 +200,6 @@ async function checkKeyTable(page, check) {
 const seededTable = '1,"ZEPHYR",24000,9\r\n2,"MISTRAL",15500,7\r\n3,"BREEZE",8800,4\r\n' +
                     '4,"GUST",4200,2\r\n5,"PUFF",0,1\r\n';
 const playerName = 'WebTest';
-
-// The words the page last said for screen readers.
-function spoken(page) {
-  return page.$eval('#spoken', (element) => element.textContent);
-}
-
-async function waitForSpoken(page, pattern, timeoutMs) {
-  await waitFor(page, 'new RegExp(' + JSON.stringify(pattern.source) + ').test(' +
-                'document.getElementById("spoken").textContent)', timeoutMs, 'the words ' + pattern)
-      .catch(() => null);
-  return spoken(page);
-}
 
 function expectNothingThrown(page, check) {
   const errors = page.consoleLines.filter((line) => line.startsWith('exception'));

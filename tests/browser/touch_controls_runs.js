@@ -11,6 +11,7 @@ const path = require('path');
 const {PNG} = require('pngjs');
 const {newPage, waitFor, sleep} = require('./browser.js');
 const moments = require('./page_moments.js');
+const {waitForSpoken} = moments;
 
 const seededTable = '1,"ZEPHYR",24000,9\r\n2,"MISTRAL",15500,7\r\n3,"BREEZE",8800,4\r\n' +
                     '4,"GUST",4200,2\r\n5,"PUFF",0,1\r\n';
@@ -80,17 +81,6 @@ async function tap(page, selector) {
 }
 
 const named = (name) => '::-p-aria([name="' + name + '"][role="button"])';
-
-function spoken(page) {
-  return page.$eval('#spoken', (element) => element.textContent);
-}
-
-async function waitForSpoken(page, pattern, timeoutMs) {
-  await waitFor(page, 'new RegExp(' + JSON.stringify(pattern.source) + ').test(' +
-                'document.getElementById("spoken").textContent)', timeoutMs, 'the words ' + pattern)
-      .catch(() => null);
-  return spoken(page);
-}
 
 async function controlsGame(browser, url, kit, device) {
   const {check, log, outDir} = kit;
