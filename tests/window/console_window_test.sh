@@ -241,12 +241,18 @@ grep -q '^fullscreen = true$' "$settings_file" || fail "full screen is not remem
 
 echo "=== full screen comes back; an option for one run is not remembered"
 start full-screen
-sleep 0.5
+# This copy of the game has no logo program beside it: its window is hidden for the logo and
+# shown again at once with the place handed back, full screen, which leaves it over the screen.
+for _ in $(seq 1 200); do
+    grep -q "^platform: window shown" full-screen.err && break
+    sleep 0.1
+done
+grep -q "^platform: window shown" full-screen.err || fail "the window was not shown after the logo"
 grep -q "platform: window 800 x 600, full screen" full-screen.err ||
     fail "the window did not open full screen: $(grep 'platform: window' full-screen.err)"
 read_geometry "$window"
 [ "$X $Y $WIDTH $HEIGHT" = "0 0 $screen_size" ] ||
-    fail "it opened full screen at $X $Y $WIDTH x $HEIGHT, not over the screen (0 0 $screen_size)"
+    fail "full screen after the logo is a window at $X $Y $WIDTH x $HEIGHT, not over the screen (0 0 $screen_size)"
 press "$window" Escape
 wait_for_exit game_pid 100 0.1 || fail "the game did not end after Esc"
 start one-run PINWHEEL_WINDOW_SIZE=640x480

@@ -299,11 +299,18 @@ void SdlWindow::showAt(const std::optional<WindowPlace>& place) {
 
 void SdlWindow::moveTo(const WindowPlace& place) {
     const bool fullScreen = isFullScreen();
-    if (fullScreen && !place.fullScreen) {
-        SDL_SetWindowFullscreen(window_, 0);
-    }
     windowed_ = {place.x, place.y, std::max(place.width, shapeWidth),
                  std::max(place.height, shapeHeight), false};
+    if (fullScreen && place.fullScreen) {
+        // Stays over the screen: the windowed place is for when full screen is left. Moved, a
+        // full-screen window that no window manager holds would be pushed off the screen.
+        platformLog("window kept full screen, windowed at %s",
+                    formatWindowPlace(windowed_).c_str());
+        return;
+    }
+    if (fullScreen) {
+        SDL_SetWindowFullscreen(window_, 0);
+    }
     SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
     moveFrameTo(windowed_.x, windowed_.y);
     if (place.fullScreen && !fullScreen) {
