@@ -116,6 +116,19 @@ async function press(page, key) {
   await page.cdp.send('Input.dispatchKeyEvent', Object.assign({type: 'keyUp'}, common));
 }
 
+// The key that types `character` on a US keyboard, Shift held for capitals and the shifted marks.
+function characterKey(character) {
+  const shift = 8;
+  const codes = {'<': ['Comma', 188, shift], '>': ['Period', 190, shift], '\'': ['Quote', 222, 0],
+                 '-': ['Minus', 189, 0]};
+  if (codes[character]) {
+    const [code, keyCode, modifiers] = codes[character];
+    return {key: character, code, keyCode, text: character, modifiers};
+  }
+  return {key: character, code: 'Key' + character.toUpperCase(), keyCode: character.toUpperCase().charCodeAt(0),
+          text: character, modifiers: character === character.toUpperCase() ? shift : 0};
+}
+
 const keys = {
   Space: {key: ' ', code: 'Space', keyCode: 32, text: ' '},
   Enter: {key: 'Enter', code: 'Enter', keyCode: 13, text: '\r'},
@@ -182,5 +195,5 @@ async function waitForStored(page, name, text, timeoutMs) {
   }
 }
 
-module.exports = {launch, devices, newPage, hideBehindTab, serve, press, keys, waitFor, sleep, storedFile,
+module.exports = {launch, devices, newPage, hideBehindTab, serve, press, characterKey, keys, waitFor, sleep, storedFile,
                   waitForStored};

@@ -112,8 +112,27 @@ async function waitForSpoken(page, pattern, timeoutMs) {
   return spoken(page);
 }
 
+// Until the game waits for `wait` ('key', 'line') after `since` waits were told.
+async function gameWaitsFor(page, wait, since) {
+  await waitFor(page, 'pinwheelRecord.waits.slice(' + since + ').some((w) => w.program === "game" && w.wait === "' +
+                wait + '")', 30000, 'the game to wait for a ' + wait);
+}
+
+// From the game's end with a table it enters: the picture taken away, the name typed key by key
+// and entered, and the key that ends the program.
+async function nameTypedInTable(page, nameKeys) {
+  let waits = await page.evaluate('pinwheelRecord.waits.length');
+  await press(page, keys.Enter);
+  await gameWaitsFor(page, 'line', waits);
+  for (const key of nameKeys) await press(page, key);
+  waits = await page.evaluate('pinwheelRecord.waits.length');
+  await press(page, keys.Enter);
+  await gameWaitsFor(page, 'key', waits);
+  await press(page, keys.Space);
+}
+
 const barRows = barBottom - barTop + 1;
 
 module.exports = {barColour, barRows, preludeKeyWaits, waitForPreludeKeyWaits, waitForStill, waitForFrameAfter,
-                  throughPrelude, waitForGame, spoken, waitForSpoken, waitForTurnHint, waitForNextTurn, bar, inTurn, untilGameOver,
+                  throughPrelude, waitForGame, spoken, waitForSpoken, gameWaitsFor, nameTypedInTable, waitForTurnHint, waitForNextTurn, bar, inTurn, untilGameOver,
                   byKey: (page, key) => () => press(page, key || keys.Space)};

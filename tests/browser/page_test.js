@@ -20,7 +20,7 @@
 const {execFileSync} = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const {launch, devices, newPage, serve, press, keys, waitFor, sleep, waitForStored} = require('./browser.js');
+const {launch, devices, newPage, serve, press, characterKey, keys, waitFor, sleep, waitForStored} = require('./browser.js');
 const frames = require('./runner_frames.js');
 const {phoneGame, tabletGame, otherLayouts} = require('./touch_runs.js');
 const {controlsGame} = require('./touch_controls_runs.js');
@@ -37,10 +37,6 @@ const clock = '12:00:00.00';
 // A picture has settled when nothing was presented for this long.
 const settledMs = 1500;
 
-function letterKey(letter) {
-  return {key: letter, code: 'Key' + letter.toUpperCase(), keyCode: letter.toUpperCase().charCodeAt(0),
-          text: letter, modifiers: letter === letter.toUpperCase() ? 8 : 0};
-}
 
 async function presents(page) {
   return page.evaluate('pinwheelRecord.presents');
@@ -267,7 +263,7 @@ async function highScoreRun(browser, url, kit) {
   check(/^Game over with a score of 0 at level 0\. High scores: 1, ZEPHYR, 24000, level 9; .*5, no name, 0, level 0\.$/
             .test(table), 'the game\'s end and the table are said: ' + JSON.stringify(table));
   await press(page, keys.Enter);  // the picture shown
-  for (const letter of playerName) await press(page, letterKey(letter));
+  for (const letter of playerName) await press(page, characterKey(letter));
   await press(page, keys.Enter);
   const entered = await waitForSpoken(page, new RegExp('5, ' + playerName + ', 0, level 0'), 5000);
   check(entered === 'High scores: 1, ZEPHYR, 24000, level 9; 2, MISTRAL, 15500, level 7; 3, BREEZE, 8800, level 4; ' +

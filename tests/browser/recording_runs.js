@@ -9,7 +9,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const {devices, newPage, press, keys, waitFor, sleep} = require('./browser.js');
+const {devices, newPage, press, characterKey, keys, waitFor, sleep} = require('./browser.js');
 const frames = require('./runner_frames.js');
 const moments = require('./page_moments.js');
 
@@ -23,10 +23,6 @@ const playersTable = '1,"OWNER",9000,3\r\n2,"BRAVO",0,0\r\n3,"CHARLIE",0,0\r\n4,
 const recorder = 'Rec';
 const savedName = /^pinwheel-\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.rec$/;
 
-function letterKey(letter) {
-  return {key: letter, code: 'Key' + letter.toUpperCase(), keyCode: letter.toUpperCase().charCodeAt(0),
-          text: letter, modifiers: letter === letter.toUpperCase() ? 8 : 0};
-}
 
 async function shown(page, id) {
   return page.evaluate((id) => !document.getElementById(id).hidden, id);
@@ -69,21 +65,8 @@ async function playRecordedGame(page, check) {
   await press(page, keys.Space);
   await moments.waitForFrameAfter(page, 300);
   await moments.untilGameOver(page, () => press(page, keys.Enter), 240000);
-  let waits = await page.evaluate('pinwheelRecord.waits.length');
-  await press(page, keys.Enter);
-  await gameWaitsFor(page, 'line', waits);
-  for (const letter of recorder) await press(page, letterKey(letter));
-  waits = await page.evaluate('pinwheelRecord.waits.length');
-  await press(page, keys.Enter);
-  await gameWaitsFor(page, 'key', waits);
-  await press(page, keys.Space);
+  await moments.nameTypedInTable(page, [...recorder].map(characterKey));
   await waitFor(page, 'pinwheelRecord.ended', 10000, 'the game\'s end');
-}
-
-// Until the game waits for `wait` ('key', 'line') after `since` waits were told.
-async function gameWaitsFor(page, wait, since) {
-  await waitFor(page, 'pinwheelRecord.waits.slice(' + since + ').some((w) => w.program === "game" && w.wait === "' +
-                wait + '")', 30000, 'the game to wait for a ' + wait);
 }
 
 // Put into the page before its scripts: the moments the words for screen readers change.

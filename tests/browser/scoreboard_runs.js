@@ -22,12 +22,12 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const {devices, newPage, press, keys, waitFor, sleep} = require('./browser.js');
+const {devices, newPage, press, characterKey, keys, waitFor, sleep} = require('./browser.js');
 const frames = require('./runner_frames.js');
 const moments = require('./page_moments.js');
 const {scoreboardProgram, startScoreboard, verifyOnly} = require('./scoreboard_server.js');
 
-const shift = 8, ctrl = 2;
+const ctrl = 2;
 // 00:00:30 seeds a first deal whose row 9 holds five tiles of one kind: Enter in the first turn
 // clears it, so the game scores.
 const clock = '00:00:30.00';
@@ -45,17 +45,6 @@ const typedName = '<script>\'--\u263a';
 const refusedName = 'Anna, Bob';
 const givenName = '<script>alert(1)</script>\'; DROP TABLE submissions; --';
 const leastSide = 48;
-
-function characterKey(character) {
-  const codes = {'<': ['Comma', 188, shift], '>': ['Period', 190, shift], '\'': ['Quote', 222, 0],
-                 '-': ['Minus', 189, 0]};
-  if (codes[character]) {
-    const [code, keyCode, modifiers] = codes[character];
-    return {key: character, code, keyCode, text: character, modifiers};
-  }
-  return {key: character, code: 'Key' + character.toUpperCase(), keyCode: character.toUpperCase().charCodeAt(0),
-          text: character, modifiers: character === character.toUpperCase() ? shift : 0};
-}
 
 const named = (name) => '::-p-aria([name="' + name + '"][role="button"])';
 
@@ -75,11 +64,6 @@ async function pressByKeyboard(page, id, most = 12) {
     await press(page, {key: 'Tab', code: 'Tab', keyCode: 9});
   }
   return false;
-}
-
-async function gameWaitsFor(page, wait, since) {
-  await waitFor(page, 'pinwheelRecord.waits.slice(' + since + ').some((w) => w.program === "game" && w.wait === "' +
-                wait + '")', 30000, 'the game to wait for a ' + wait);
 }
 
 async function seedTable(page, url, table) {
@@ -162,14 +146,7 @@ async function playToTheTable(page) {
   await press(page, keys.Enter);
   await moments.waitForNextTurn(page, 60000);
   await moments.untilGameOver(page, () => press(page, keys.Enter), 240000);
-  let waits = await page.evaluate('pinwheelRecord.waits.length');
-  await press(page, keys.Enter);  // the picture taken
-  await gameWaitsFor(page, 'line', waits);
-  for (const key of typedKeys) await press(page, key);
-  waits = await page.evaluate('pinwheelRecord.waits.length');
-  await press(page, keys.Enter);
-  await gameWaitsFor(page, 'key', waits);
-  await press(page, keys.Space);
+  await moments.nameTypedInTable(page, typedKeys);
   await waitFor(page, 'pinwheelRecord.ended && !document.getElementById("ended").hidden', 10000, 'the game\'s end');
 }
 
