@@ -53,7 +53,7 @@ start_xvfb
 # start NAME VARIABLE=VALUE...: the game in a fresh copy of the data, with those in its
 # environment; its window in `window`.
 start() {
-    local name=$1
+    local name=$1 _
     shift
     rm -rf "run-$name"
     mkdir "run-$name"
@@ -65,9 +65,11 @@ start() {
             "$work/bin-alone/game" > "$work/$name.out" 2> "$game_err"
     ) &
     game_pid=$!
-    # The window first made is made again for the renderer the platform tries: the one that
-    # stays is looked for once that is done.
-    sleep 1
+    # Looked for once its way of presenting is chosen, the window as it stays.
+    for _ in $(seq 1 100); do
+        grep -q "^platform: present: " "$game_err" 2> /dev/null && break
+        sleep 0.1
+    done
     window=$(wait_for_window_other_than "" 20) || fail "$name: the game's window did not appear"
 }
 

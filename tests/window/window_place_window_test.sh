@@ -33,7 +33,7 @@ headless_pictures "" game --until 600 --shot 500:wait.png
 start_xvfb
 
 # start NAME [VARIABLE=VALUE ...]: the game; its window in `window`, once its way of presenting
-# is chosen (the window may be made anew for it).
+# is chosen.
 start() {
     local name=$1 _
     shift
