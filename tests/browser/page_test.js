@@ -19,6 +19,7 @@
 'use strict';
 const {execFileSync} = require('child_process');
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const {launch, devices, newPage, serve, press, characterKey, keys, waitFor, sleep, waitForStored} = require('./browser.js');
 const frames = require('./runner_frames.js');
@@ -288,25 +289,26 @@ async function highScoreRun(browser, url, kit) {
   await page.close();
 }
 
-// The parts, and the scenarios of each, run side by side.
+// The parts, and the scenarios of each, run side by side; longest first, so that where only a
+// few run at once the last to start are short.
 const partScenarios = {
-  desktop: [['desktop pictures', comparedRun], ['desktop high scores', highScoreRun]],
+  recordings: [['recordings', (browser, url, kit) => recordings(browser, kit.serverUrl, kit)]],
+  scoreboard: [['scoreboard: a game sent and watched', scoreboardRuns.sentAndWatched],
+               ['scoreboard: the daily game on a phone', scoreboardRuns.dailyOnAPhone],
+               ['scoreboard: none answers', scoreboardRuns.withoutScoreboard]],
+  controls: [['controls: small phone', (browser, url, kit) => controlsGame(browser, url, kit, devices.smallPhone)],
+             ['controls: phone on its side', (browser, url, kit) => controlsGame(browser, url, kit, devices.phoneLandscape)]],
+  phone: [['phone', phoneGame]],
+  desktop: [['desktop high scores', highScoreRun], ['desktop pictures', comparedRun]],
+  gamepad: [['gamepad', consoleRuns.gamepadGame]],
+  pause: [['pause: in a turn', consoleRuns.pauses], ['pause: the focus', consoleRuns.focusPauses]],
+  layouts: [['layouts', otherLayouts]],
+  tablet: [['tablet', tabletGame]],
+  offline: [['offline', (browser, url, kit) => offline(browser, pageDir, kit)]],
   keyboard: [['keyboard: Esc while waiting', consoleRuns.escWhileWaiting],
              ['keyboard: Space and Esc at the title', consoleRuns.spaceAndEscAtTitle],
              ['keyboard: sixteen keys while waiting', consoleRuns.fifteenKeysWhileWaiting],
              ['keyboard: the logo\'s last tone cut at its end', consoleRuns.logoToneCutAtItsEnd]],
-  pause: [['pause: the focus', consoleRuns.focusPauses], ['pause: in a turn', consoleRuns.pauses]],
-  gamepad: [['gamepad', consoleRuns.gamepadGame]],
-  recordings: [['recordings', (browser, url, kit) => recordings(browser, kit.serverUrl, kit)]],
-  phone: [['phone', phoneGame]],
-  tablet: [['tablet', tabletGame]],
-  layouts: [['layouts', otherLayouts]],
-  controls: [['controls: small phone', (browser, url, kit) => controlsGame(browser, url, kit, devices.smallPhone)],
-             ['controls: phone on its side', (browser, url, kit) => controlsGame(browser, url, kit, devices.phoneLandscape)]],
-  offline: [['offline', (browser, url, kit) => offline(browser, pageDir, kit)]],
-  scoreboard: [['scoreboard: a game sent and watched', scoreboardRuns.sentAndWatched],
-               ['scoreboard: the daily game on a phone', scoreboardRuns.dailyOnAPhone],
-               ['scoreboard: none answers', scoreboardRuns.withoutScoreboard]],
 };
 // Browser contexts other than the first are private windows, which Chromium does not install
 // apps from: the offline scenario has the browser's own.
@@ -340,6 +342,19 @@ async function runScenario(browser, name, scenario, url, serverUrl) {
   }
 }
 
+// Each scenario plays its game at the real pace, which a page starved of the processor cannot
+// keep: on 2 processors all eighteen at once held the logo program's end 450 ms past its key and
+// put the page's clock 300 ms off real time. So no more run at once than two a processor.
+const scenariosAtOnce = Math.max(2, 2 * os.availableParallelism());
+
+async function sideBySide(runs) {
+  let next = 0;
+  const inTurn = async () => {
+    while (next < runs.length) await runs[next++]();
+  };
+  await Promise.all(Array.from({length: Math.min(scenariosAtOnce, runs.length)}, inTurn));
+}
+
 async function main() {
   fs.mkdirSync(outDir, {recursive: true});
   const server = await serve(pageDir);
@@ -353,8 +368,8 @@ async function main() {
   }
   const started = Date.now();
   try {
-    await Promise.all(parts.flatMap((part) => partScenarios[part].map(([name, scenario]) =>
-        runScenario(browser, name, scenario, url, server.url))));
+    await sideBySide(parts.flatMap((part) => partScenarios[part].map(([name, scenario]) =>
+        () => runScenario(browser, name, scenario, url, server.url))));
   } finally {
     await browser.close();
     await server.off();
