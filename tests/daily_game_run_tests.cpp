@@ -12,6 +12,7 @@
 
 #include "game_run_tests.h"
 #include "platform/daily_game.h"
+#include "spawn_list.h"
 
 namespace pinwheel::testing {
 namespace {
@@ -56,11 +57,7 @@ std::string desktopDailyGame(const std::string& day, const std::string& realTime
                              const std::string& name) {
     const std::filesystem::path folder = std::filesystem::current_path() / name;
     std::vector<std::string> words = {fakeTime, realTime, gamePath.string()};
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = spawnList(words);
     std::vector<std::string> variables = {
         "PINWHEEL_DAILY=" + day, "PINWHEEL_RECORDINGS=" + folder.string(), "SDL_VIDEODRIVER=dummy",
         "SDL_AUDIODRIVER=dummy", "FAKETIME_DONT_FAKE_MONOTONIC=1",
@@ -69,11 +66,7 @@ std::string desktopDailyGame(const std::string& day, const std::string& realTime
         // sanitizer's runtime, which a sanitized game would
         // otherwise refuse to start with
         "ASAN_OPTIONS=verify_asan_link_order=0"};
-    std::vector<char*> environment;
-    for (std::string& variable : variables) {
-        environment.push_back(variable.data());
-    }
-    environment.push_back(nullptr);
+    std::vector<char*> environment = spawnList(variables);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "scratch_directory.h"
+#include "spawn_list.h"
 
 extern char** environ;
 
@@ -46,11 +47,7 @@ struct RunResult {
 inline RunResult runRunner(const std::vector<std::string>& arguments) {
     std::vector<std::string> words{runnerPath.string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = spawnList(words);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "runner.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);

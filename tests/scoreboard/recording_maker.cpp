@@ -15,6 +15,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "spawn_list.h"
+
 extern char** environ;
 
 namespace pinwheel::testing {
@@ -64,11 +66,7 @@ class ScratchFolder {
 };
 
 int runIn(const std::filesystem::path& folder, std::vector<std::string> words) {
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = spawnList(words);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());

@@ -26,6 +26,7 @@
 #include "platform/daily_game.h"
 #include "recording_maker.h"
 #include "server_process.h"
+#include "spawn_list.h"
 
 extern char** environ;
 
@@ -496,11 +497,7 @@ struct Said {
 Said sendRecording(const std::filesystem::path& configHome, std::vector<std::string> arguments) {
     std::vector<std::string> words = {PINWHEEL_SEND_RECORDING};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = spawnList(words);
     std::string home = "XDG_CONFIG_HOME=" + configHome.string();
     std::vector<char*> environment = {home.data(), nullptr};
     const std::filesystem::path output = configHome / "said.txt";
@@ -582,11 +579,7 @@ TEST_F(ScoreboardServer, AVerifyOnlyWorkerVerifiesWhatAServerWithoutVerifiersSto
     EXPECT_EQ(waiting.body["status"], "pending");
     std::vector<std::string> words = {
         PINWHEEL_SCOREBOARD, "--verify-only", "--workers", "1", "--db", store};
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = spawnList(words);
     pid_t worker = 0;
     ASSERT_EQ(posix_spawn(&worker, argv[0], nullptr, nullptr, argv.data(), environ), 0);
     const Answer settledAnswer = settled(waiting, front.port());

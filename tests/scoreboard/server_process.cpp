@@ -12,6 +12,8 @@
 #include <regex>
 #include <stdexcept>
 
+#include "spawn_list.h"
+
 extern char** environ;
 
 namespace pinwheel::testing {
@@ -21,11 +23,7 @@ ServerProcess::ServerProcess(const std::string& executable, const std::string& s
                              const std::string& errorsFile, int startSeconds) {
     std::vector<std::string> words = {executable, "--listen", "127.0.0.1:0", "--db", store};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = spawnList(words);
     int output[2];
     if (::pipe2(output, O_CLOEXEC) != 0) {
         throw std::runtime_error("no pipe for the server");
